@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+#include "Clock.h"
+#include "DriverTypes.h"
+#include "Language.h"
+#include "SerialPort.h"
+#include "hrv2100_export.h"
+
+class CFlashBootLoader;
+
+// The one object through which hosts talk to a retroreflectometer over its serial line.
+class HRV2100_EXPORT CDriver : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CDriver(QObject* parent = nullptr);
+    // For hosts and tests that bring their own port and time.
+    CDriver(std::shared_ptr<SerialPort> port, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
+    ~CDriver() override;
+
+    qint32 Language() const { return mLanguage; }
+    void setLanguage(qint32 language);
+    bool FirmwareAvailable() const { return mFirmwareAvailable; }
+    bool Simulation() const { return mSimulation; }
+    void setSimulation(bool simulation);
+    bool ComSpy() const { return mComSpy; }
+    void setComSpy(bool on) { mComSpy = on; }
+    bool Trace() const { return mTrace; }
+    void setTrace(bool on) { mTrace = on; }
+    QString TraceFileName() const { return mTraceFileName; }
+    void setTraceFileName(const QString& fileName) { mTraceFileName = fileName; }
+    QVariant ComPort() const;
+    void setComPort(const QVariant& port);
+    qint32 ComBaud() const { return mComBaud; }
+    void setComBaud(qint32 baud);
+    qint32 ComParity() const { return mComParity; }
+    void setComParity(qint32 parity);
+    qint32 ComDataBits() const { return mComDataBits; }
+    void setComDataBits(qint32 dataBits);
+    qint32 ComStopBits() const { return mComStopBits; }
+    void setComStopBits(qint32 stopBits);
+    qint32 ComHandshaking() const;
+    void setComHandshaking(qint32 handshaking);
+    qint32 ComTermination() const { return mComTermination; }
+    void setComTermination(qint32 termination) { mComTermination = termination; }
+    qint32 ComReadTimeOut() const;
+    void setComReadTimeOut(qint32 ms);
+    qint32 ComInitializeTimeoOut() const { return mComInitializeTimeOut; }
+    void setComInitializeTimeoOut(qint32 ms) { mComInitializeTimeOut = ms; }
+    bool ComPortOpen() const;
+    qint32 ResponseCode() const { return mResponseCode; }
+    bool Success() const { return mSuccess; }
+    // The Busy property; the event of the same name is the signal Busy().
+    bool isBusy() const { return mBusyOpen || mBusyClose || mBusyOperation; }
+
+    QString GetResponseText(qint32 Code) const;
+    QString GetDriverInfo(qint32 DriverInfo);
+    qint32 OpenPort();
+    void ClosePort();
+    std::shared_ptr<CFlashBootLoader> GetFlashBootLoaderObject();
+    void RaiseTraceSend(const QString& data) { LogSend(data); }
+    void RaiseTraceReceive(const QString& data) { LogReceive(data); }
+    QString GetSerialNumber();
+    QString GetCompanyName();
+    QString GetManufacturerName();
+    QString GetLongVersion();
+    QString GetShortVersion();
+    QString GetFirmwareVersion();
+    void XXSetSerialNumber(const QString& Key, const QString& SerialNumber);
+    void XXSetCompanyName(const QString& Key, const QString& CompanyName);
+    void XXSetManufacturerName(const QString& Key, const QString& ManufacturerName);
+    bool FirmwareV2() const { return mFirmwareV2; }
+    bool G15mV2() const { return mG15mV2; }
+    qint32 FirmwareError() const { return mFirmwareError; }
+
+    // The command transaction, used by the operations above and open to tests.
+    bool Send(const QString& Command, bool WaitForOk, bool RaiseEvents, bool AddTermination);
+    bool Receive(QString& Line, bool RaiseEvents);
+    qint32 Execute(const QString& Command, QStringList& Fields, bool StripEcho);
+    bool RepeatLastCommand();
+    void FlushInput();
+    static qint32 GetResponseCode(const QString& line);
+    static QStringList SplitFields(const QString& text);
+    static QString TrimValue(const QString& text);
+    // A field of SplitFields' result; empty beyond the last one.
+    static QString field(const QStringList& fields, int index);
+
+    // Whether a factory key names today's date.
+    static bool keyIsToday(const QString& key);
+
+signals:
+    void CommunicationError();
+    void Error(qint32 ErrorNumber, const QString& ErrorDescription, const QString& ErrorFunction);
+    void InvalidFirmware(const QString& DetectedFirmware);
+    void TraceSend(const QString& data);
+    void TraceReceive(const QString& data);
+    void BeforeExecute(bool& Cancel);
+    void AfterExecute(bool Success, qint32 ResponseCode);
+    void Busy();
+
+private:
+    template <typename Work>
+    void guarded(const char* operation, Work&& work);
+    QString text(int number) const;
+    void RefreshComSettings();
+    void DetectFirmware();
+    void pulseBreak();
+    qint32 identify();
+    bool resendForReply();
+    QString identityQuery(const char* operation, const QString& command, const char* simulated);
+    QString versionQuery(const char* operation, const QString& command, bool firmwarePart);
+    void factorySet(const char* operation, const QString& key, const QString& command);
+    void LogSend(const QString& text);
+    void LogReceive(const QString& text);
+    void clearDatabaseCache();
+
+    std::shared_ptr<SerialPort> mPort;
+    std::shared_ptr<Clock> mClock;
+
+    qint32 mLanguage = LNG_ENGLISH;
+    bool mFirmwareAvailable = false;
+    bool mSimulation = false;
+    bool mComSpy = false;
+    bool mTrace = false;
+    QString mTraceFileName;
+    qint32 mComBaud = 19200;
+    qint32 mComParity = CPR_NONE;
+    qint32 mComDataBits = CDB_8;
+    qint32 mComStopBits = CSB_1;
+    qint32 mComTermination = CMT_CR;
+    qint32 mComInitializeTimeOut = 1000;
+    qint32 mResponseCode = 0;
+    bool mSuccess = false;
+    bool mBusyOpen = false;
+    bool mBusyClose = false;
+    bool mBusyOperation = false;
+    bool mFirmwareV2 = false;
+    bool mG15mV2 = false;
+    qint32 mFirmwareError = FW_NONE;
+    QString mDeviceName;
+    QString mMinimumFirmware;
+
+    QString mLastCommand;
+    bool mLastWaitForOk = false;
+    bool mLastRaiseEvents = false;
+    bool mLastAddTermination = false;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QHash>
+#include <QStringView>
+#include <functional>
+#include <optional>
+
+// The serial protocol of a retroreflectometer, without any I/O: bytes from the host go in, the bytes the
+// instrument would send back come out. Keeping it free of file descriptors lets tests drive it directly and
+// lets the simulator grow further dialogues (boot loader, stored measurements) without touching the pty code.
+class VirtualInstrument {
+public:
+    enum class Mode {
+        Application,  // normal firmware: line-oriented commands
+        BootMonitor,  // no application firmware present, only the monitor answers
+    };
+
+    // All texts are Latin-1 bytes, exactly as they travel over the wire.
+    struct Settings {
+        Mode mode = Mode::Application;
+        QByteArray serial = "352100101";
+        QByteArray company = "Kavell GmbH";
+        QByteArray manufacturer = "Kavell GmbH";
+        QByteArray shortVersion = "HRV-F1 1.12";
+        QByteArray longVersion = "Kavell HRV-2100+ Version HRV-F1 1.12 13.05.02";
+
+        // Fault injection, so hosts can be tested against a misbehaving line.
+        int garbleCount = 0;                // the first N terminated commands get "*7 protocol violation"
+        bool silent = false;                // never send anything
+        std::optional<int> stopAfterLines;  // go quiet once this many lines have been sent
+    };
+
+    // Called with every complete command (terminator stripped) and every monitor probe.
+    using CommandObserver = std::function<void(const QByteArray& command)>;
+
+    // Longest command kept; anything beyond is an overrun and the command counts as garbled.
+    static constexpr qsizetype maxCommandLength = 4096;
+
+    VirtualInstrument();
+    explicit VirtualInstrument(Settings settings);
+
+    // Sets the version texts of a known model ("2100", "2600", "2630"); false leaves settings untouched.
+    static bool applyModelPreset(QStringView model, Settings& settings);
+
+    // Input may arrive in any chunking, down to single bytes; returns what to transmit in reply.
+    QByteArray feed(const QByteArray& in);
+
+    void setCommandObserver(CommandObserver observer);
+
+private:
+    using Handler = QByteArrayList (VirtualInstrument::*)(const std::optional<QByteArray>& argument);
+
+    void receiveApplicationByte(char c, QByteArray& out);
+    void receiveMonitorByte(char c, QByteArray& out);
+
+    // True when c ends a command; an LF right after a CR only completes the CR LF pair.
+    bool isCommandEnd(char c);
+
+    void completeCommand(QByteArray& out);
+    QByteArrayList execute(const QByteArray& command);
+    void send(const QByteArrayList& lines, QByteArray& out);
+    void notifyCommand(const QByteArray& command) const;
+
+    static const QHash<QByteArray, Handler>& commandTable();
+
+    QByteArrayList getSerial(const std::optional<QByteArray>& argument);
+    QByteArrayList getCompany(const std::optional<QByteArray>& argument);
+    QByteArrayList getManufacturer(const std::optional<QByteArray>& argument);
+    QByteArrayList getVersion(const std::optional<QByteArray>& argument);
+    QByteArrayList unlockFactory(const std::optional<QByteArray>& argument);
+    QByteArrayList setCompany(const std::optional<QByteArray>& argument);
+    QByteArrayList setManufacturer(const std::optional<QByteArray>& argument);
+
+    Settings settings_;
+    CommandObserver observer_;
+    QByteArray buffer_;
+    bool overrun_ = false;
+    bool lastWasCr_ = false;
+    bool factoryUnlocked_ = false;
+    int commandsGarbled_ = 0;
+    int linesSent_ = 0;
+};
