@@ -8,6 +8,7 @@ void FakeSerialPort::setOpen(bool open) {
 
 void FakeSerialPort::write(const QByteArray& bytes) {
     if (!mOpen) throw SerialPortError(SPE_NOT_OPEN, QStringLiteral("The port is not open"));
+    if (failWrite) throw SerialPortError(SPE_IO, QStringLiteral("Write failed: device removed"));
     writes.append(bytes);
     QByteArray command = bytes;
     while (command.endsWith('\r') || command.endsWith('\n')) command.chop(1);

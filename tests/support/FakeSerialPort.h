@@ -42,7 +42,10 @@ public:
         mPendingCr = false;
     }
     void clearOutput() override {}
-    void setBreak(bool on) override { breaks.append({mClock->elapsedMs(), on}); }
+    void setBreak(bool on) override {
+        breaks.append({mClock->elapsedMs(), on});
+        if (onBreak) onBreak(on);
+    }
 
     // Queues one line the instrument sends (CR LF appended).
     void reply(const QByteArray& line) { incoming += line + "\r\n"; }
@@ -56,6 +59,8 @@ public:
     QByteArray incoming;
     QHash<QByteArray, QList<QList<QByteArray>>> script;  // command → successive answers (each a list of lines)
     std::function<void(const QByteArray& written)> onWrite;
+    std::function<void(bool on)> onBreak;
+    bool failWrite = false;
     bool failOpen = false;
     int openCount = 0;
     int inputClears = 0;
