@@ -1,0 +1,108 @@
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "DriverRig.h"
+
+class TestTrace : public QObject {
+    Q_OBJECT
+
+    struct Traced {
+        DriverRig rig;
+        QStringList sent, received;
+        Traced() {
+            QObject::connect(&rig.driver, &CDriver::TraceSend, [this](const QString& d) { sent << d; });
+            QObject::connect(&rig.driver, &CDriver::TraceReceive, [this](const QString& d) { received << d; });
+            rig.open();
+        }
+    };
+
+    static QStringList fileLines(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        QString text = QString::fromLocal8Bit(file.readAll());
+        if (!text.isEmpty()) {
+            if (!text.endsWith("\r\n")) return {"<no CR LF at end>"};
+            text.chop(2);
+        }
+        return text.isEmpty() ? QStringList{} : text.split("\r\n");
+    }
+
+private slots:
+    void switches_data() {
+        QTest::addColumn<bool>("trace");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<bool>("events");
+        QTest::addColumn<bool>("lines");
+        QTest::newRow("off, file set") << false << true << false << false;
+        QTest::newRow("on, no file") << true << false << true << false;
+        QTest::newRow("on, file") << true << true << true << true;
+    }
+    void switches() {
+        QFETCH(bool, trace);
+        QFETCH(bool, withFile);
+        QFETCH(bool, events);
+        QFETCH(bool, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("trace.log");
+        Traced t;
+        t.rig.driver.setTrace(trace);
+        if (withFile) t.rig.driver.setTraceFileName(path);
+        t.rig.port->answer("GS", {{"GS \"12\xDF\""}});
+        t.rig.driver.GetSerialNumber();
+        t.rig.driver.GetCompanyName();  // no answer: a time-out is traced by nobody
+        QCOMPARE(t.sent, events ? QStringList({"GS", "GC"}) : QStringList());
+        QCOMPARE(t.received, events ? QStringList{QString::fromUtf8("GS \"12ß\"")} : QStringList());
+        const QStringList written = fileLines(path);
+        if (!lines) {
+            QVERIFY(written.isEmpty());
+            return;
+        }
+        QCOMPARE(written.size(), 3);
+        const QRegularExpression stamp("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d  (.*)$");
+        QStringList bodies;
+        for (const QString& line : written) {
+            const auto m = stamp.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            bodies << m.captured(1);
+        }
+        QCOMPARE(bodies, (QStringList{"CMD: GS", QString::fromUtf8("RSP: GS \"12ß\""), "CMD: GC"}));
+    }
+
+    void appendsAndForeignTraffic() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("trace.log");
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("earlier line\r\n");
+        existing.close();
+        Traced t;
+        t.rig.driver.setTrace(true);
+        t.rig.driver.setTraceFileName(path);
+        t.rig.driver.RaiseTraceSend("S9030000FC");
+        t.rig.driver.RaiseTraceReceive("## ready");
+        t.rig.driver.RaiseTraceSend("");
+        QCOMPARE(t.sent, QStringList{"S9030000FC"});
+        QCOMPARE(t.received, QStringList{"## ready"});
+        const QStringList lines = fileLines(path);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QString("earlier line"));
+        QVERIFY(lines[1].endsWith("  CMD: S9030000FC"));
+        QVERIFY(lines[2].endsWith("  RSP: ## ready"));
+    }
+
+    void unwritableFileDoesNotDisturb() {
+        QTemporaryDir dir;
+        Traced t;
+        t.rig.driver.setTrace(true);
+        t.rig.driver.setTraceFileName(dir.filePath("missing/folder/trace.log"));
+        t.rig.port->answer("GS", {{"GS 7"}});
+        QCOMPARE(t.rig.driver.GetSerialNumber(), QString("7"));
+        QCOMPARE(t.sent, QStringList{"GS"});
+        QVERIFY(!t.rig.events.join(' ').contains("Error"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTrace)
+#include "tst_trace.moc"
