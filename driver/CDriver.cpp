@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include "CFlashBootLoader.h"
+#include "DriverInternals.h"
 #include "DriverTexts.h"
 #include "FStr.h"
 #include "ModelTable.h"
@@ -14,24 +15,9 @@
 
 namespace {
 
-// Sets a busy flag for the length of one operation.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~BusyScope() { mFlag = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& mFlag;
-};
-
 const QString kUnknownDevice = QStringLiteral("?????");
 const QString kOk = QStringLiteral("*0 ok");
 const QChar kSharpS(0xDF);
-
-// Error number for failures that carry none of their own.
-constexpr qint32 kInternalError = 51;
 
 }  // namespace
 
@@ -52,19 +38,6 @@ CDriver::~CDriver() {
         if (mPort && mPort->isOpen()) mPort->setOpen(false);
     } catch (...) {
         // Nothing can be reported from a destructor; the port object closes itself as it goes.
-    }
-}
-
-template <typename Work>
-void CDriver::guarded(const char* operation, Work&& work) {
-    try {
-        work();
-    } catch (const SerialPortError& e) {
-        emit Error(e.number(), e.description(), QLatin1String(operation));
-    } catch (const std::exception& e) {
-        emit Error(kInternalError, QString::fromLocal8Bit(e.what()), QLatin1String(operation));
-    } catch (...) {
-        emit Error(kInternalError, QStringLiteral("Internal error"), QLatin1String(operation));
     }
 }
 
@@ -458,10 +431,6 @@ std::shared_ptr<CFlashBootLoader> CDriver::GetFlashBootLoaderObject() {
     guarded("GetFlashBootLoaderObject",
             [&] { loader = std::make_shared<CFlashBootLoader>(mPort, mClock, mLanguage); });
     return loader;
-}
-
-void CDriver::clearDatabaseCache() {
-    // The record cache arrives with the database operations.
 }
 
 // ---- device information ---------------------------------------------------------------------

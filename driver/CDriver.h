@@ -6,8 +6,11 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 #include "Clock.h"
+#include "DatabaseImage.h"
+#include "DatabaseRecord.h"
 #include "DriverTypes.h"
 #include "Language.h"
 #include "SerialPort.h"
@@ -73,11 +76,26 @@ public:
     QString GetLongVersion();
     QString GetShortVersion();
     QString GetFirmwareVersion();
+    qint32 GetDatabaseSize();
+    qint32 GetDatabaseRecordCount();
+    void GetDatabaseRecord(qint32 Record, DatabaseRecord& Fields);
+    // The record's fields one by one; the last fourteen may be left out.
+    void GetDatabaseRecord(qint32 Record, bool& Deleted, QDateTime& DateTime, float& Qd, float& RL,
+                           qint32& AverageCounter, QString& Location, QString& Street, QString& Remark,
+                           QString& Operator, QString& km, QString& Section, QString& Line, QString& Direction,
+                           QString& Typ, QString& Standard, QString* GPSB = nullptr, QString* GPSL = nullptr,
+                           QString* tempC = nullptr, QString* rH = nullptr, QString* Color = nullptr,
+                           QString* RL15m = nullptr, QString* Angle = nullptr, QString* CalibColor = nullptr,
+                           QString* aux1 = nullptr, QString* aux2 = nullptr, QString* aux3 = nullptr,
+                           QString* aux4 = nullptr, QString* aux5 = nullptr, QString* aux6 = nullptr);
+    void RemoveDatabaseRecord(qint32 Record, bool RefreshDatabaseAfterRemove = false);
+    void RefreshDatabase();
     void XXSetSerialNumber(const QString& Key, const QString& SerialNumber);
     void XXSetCompanyName(const QString& Key, const QString& CompanyName);
     void XXSetManufacturerName(const QString& Key, const QString& ManufacturerName);
     bool FirmwareV2() const { return mFirmwareV2; }
-    bool G15mV2() const { return mG15mV2; }
+    bool G15mV2();
+    void DBclearV2() { clearDatabaseCache(); }
     qint32 FirmwareError() const { return mFirmwareError; }
 
     // The command transaction, used by the operations above and open to tests.
@@ -91,6 +109,15 @@ public:
     static QString TrimValue(const QString& text);
     // A field of SplitFields' result; empty beyond the last one.
     static QString field(const QStringList& fields, int index);
+
+    // The record cache of newer firmware.
+    bool CheckDatabaseCache();
+    void DownloadDatabaseImage();
+    qint32 cachedIdentification() const { return mCache.identification; }
+    qsizetype cachedRecordCount() const { return mCache.records.size(); }
+
+    // Reads a decimal number with the point as separator, whatever the system's locale.
+    static float CFloat(const QString& text);
 
     // Whether a factory key names today's date.
     static bool keyIsToday(const QString& key);
@@ -120,6 +147,24 @@ private:
     void LogSend(const QString& text);
     void LogReceive(const QString& text);
     void clearDatabaseCache();
+    template <typename Result>
+    Result databaseCount(const char* operation, int fieldIndex, Result simulated);
+    void simulatedRecord(qint32 record, DatabaseRecord& r) const;
+    void recordFromInstrument(qint32 record, DatabaseRecord& r);
+    void recordFromCache(qint32 record, DatabaseRecord& r) const;
+
+    struct RecordCache {
+        qint32 identification = 0;
+        QList<CachedRecord> records;
+        bool has15mData = false;
+        QString headerText;
+        // The identification of an image that arrived whole but could not be decoded: it is not
+        // fetched again until the instrument reports another one.
+        std::optional<qint32> undecodable;
+        bool arrivedUndecodable = false;
+        int lastQueryFields = 0;
+    };
+    RecordCache mCache;
 
     std::shared_ptr<SerialPort> mPort;
     std::shared_ptr<Clock> mClock;
@@ -142,7 +187,6 @@ private:
     bool mBusyClose = false;
     bool mBusyOperation = false;
     bool mFirmwareV2 = false;
-    bool mG15mV2 = false;
     qint32 mFirmwareError = FW_NONE;
     QString mDeviceName;
     QString mMinimumFirmware;
