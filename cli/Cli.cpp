@@ -103,6 +103,59 @@ int identify(Context& c, const ConnectionOptions& connection) {
     return status == OPS_OK ? EXIT_OK : EXIT_FAILED;
 }
 
+// Opens the instrument for a command that needs a working connection; says why on stderr when not.
+bool openForWork(Context& c, CDriver& driver, const ConnectionOptions& connection) {
+    QString detected;
+    QObject::connect(&driver, &CDriver::InvalidFirmware, [&detected](const QString& f) { detected = f; });
+    driver.setLanguage(c.language);
+    connection.applyTo(driver);
+    const qint32 status = driver.OpenPort();
+    if (status == OPS_OK) return true;
+    QString text = openMessage(c, status, driver.FirmwareError(), detected, driver.GetDriverInfo(DRI_FIRMWARE));
+    if (text.isEmpty()) text = QStringLiteral("the instrument is not ready (%1)").arg(openStatusName(status));
+    c.err << message(c, 409) << ": " << text << '\n';
+    driver.ClosePort();
+    return false;
+}
+
+QString number7(double v) { return QString::asprintf("%.7g", v); }
+
+int records(Context& c, const ConnectionOptions& connection) {
+    CDriver driver;
+    reportDriverErrors(driver, c.err);
+    if (!openForWork(c, driver, connection)) return EXIT_FAILED;
+    const qint32 count = driver.GetDatabaseRecordCount();
+    if (!driver.Success()) {
+        c.err << "the database could not be read: " << driver.GetResponseText(driver.ResponseCode()) << '\n';
+        driver.ClosePort();
+        return EXIT_FAILED;
+    }
+    c.out << "record\tdeleted\tdatetime\tqd\trl\taverage-counter\tlocation\tstreet\tremark\toperator\tkm\t"
+             "section\tline\tdirection\ttyp\tstandard\tgps-b\tgps-l\ttemp-c\trh\tcolor\trl15m\tangle\t"
+             "calib-color\n";
+    for (qint32 i = 0; i < count; ++i) {
+        DatabaseRecord r;
+        driver.GetDatabaseRecord(i, r);
+        if (!driver.Success()) {
+            c.out.flush();
+            c.err << "record " << i << " could not be read: " << driver.GetResponseText(driver.ResponseCode())
+                  << '\n';
+            driver.ClosePort();
+            return EXIT_FAILED;
+        }
+        const QStringList row{QString::number(i), r.Deleted ? QStringLiteral("1") : QStringLiteral("0"),
+                              r.DateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), number7(r.Qd),
+                              number7(r.RL), QString::number(r.AverageCounter), r.Location, r.Street, r.Remark,
+                              r.Operator, r.km, r.Section, r.Line, r.Direction, r.Typ, r.Standard, r.GPSB, r.GPSL,
+                              r.tempC, r.rH, r.Color, r.RL15m, r.Angle, r.CalibColor};
+        c.out << row.join(QLatin1Char('\t')) << '\n';
+    }
+    c.out.flush();
+    c.err << count << " records\n";
+    driver.ClosePort();
+    return EXIT_OK;
+}
+
 struct Command {
     const char* name;
     const char* summary;
@@ -113,6 +166,7 @@ struct Command {
 const QList<Command>& commands() {
     static const QList<Command> list = {
         {"identify", "Open the instrument, identify it and check its firmware.", true, identify},
+        {"records", "Print every record of the instrument's database as tab-separated text.", true, records},
     };
     return list;
 }
