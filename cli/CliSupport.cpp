@@ -1,0 +1,66 @@
+#include <QObject>
+
+#include "CDriver.h"
+#include "CliContext.h"
+#include "CliTexts.h"
+#include "ConnectionOptions.h"
+#include "FStr.h"
+
+QString cliMessage(const CliContext& c, int number, const QString& a1, const QString& a2) {
+    return FStr(cliTexts(), c.language, number, a1, a2).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+QString openStatusName(qint32 status) {
+    switch (status) {
+        case OPS_OK: return QStringLiteral("OK");
+        case OPS_COMMUNICATION_ERROR: return QStringLiteral("COMMUNICATION_ERROR");
+        case OPS_WRONG_FIRMWARE: return QStringLiteral("WRONG_FIRMWARE");
+        case OPS_NO_FIRMWARE: return QStringLiteral("NO_FIRMWARE");
+        default: return QString::number(status);
+    }
+}
+
+QString firmwareErrorName(qint32 reason) {
+    switch (reason) {
+        case FW_NONE: return QStringLiteral("NONE");
+        case FW_OK: return QStringLiteral("OK");
+        case FW_BETA: return QStringLiteral("BETA");
+        case FW_OUT_DATED: return QStringLiteral("OUT_DATED");
+        default: return QString::number(reason);
+    }
+}
+
+QString openMessage(const CliContext& c, qint32 status, qint32 firmwareError, const QString& detected,
+                    const QString& minimum) {
+    if (status == OPS_COMMUNICATION_ERROR) return cliMessage(c, 412);
+    if (status != OPS_WRONG_FIRMWARE) return {};
+    switch (firmwareError) {
+        case FW_NONE: return cliMessage(c, 416);
+        case FW_BETA: return cliMessage(c, 417, detected);
+        case FW_OUT_DATED: return cliMessage(c, 410, detected, minimum);
+        default: return {};
+    }
+}
+
+void reportDriverErrors(CDriver& driver, QTextStream& err) {
+    QObject::connect(&driver, &CDriver::Error, [&err](qint32 number, const QString& description, const QString& function) {
+        err << "error in " << function << ": " << description << " (" << number << ")\n";
+        err.flush();
+    });
+}
+
+bool openForWork(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
+    QString detected;
+    QObject::connect(&driver, &CDriver::InvalidFirmware, [&detected](const QString& f) { detected = f; });
+    driver.setLanguage(c.language);
+    connection.applyTo(driver);
+    const qint32 status = driver.OpenPort();
+    if (status == OPS_OK) return true;
+    QString text = openMessage(c, status, driver.FirmwareError(), detected, driver.GetDriverInfo(DRI_FIRMWARE));
+    if (text.isEmpty()) text = QStringLiteral("the instrument is not ready (%1)").arg(openStatusName(status));
+    c.err << cliMessage(c, 409) << ": " << text << '\n';
+    driver.ClosePort();
+    return false;
+}
+
+QString number7(double v) { return QString::asprintf("%.7g", v); }

@@ -1,0 +1,50 @@
+#include <QObject>
+
+#include "CDriver.h"
+#include "Cli.h"
+#include "CliContext.h"
+#include "ConnectionOptions.h"
+
+int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {
+    if (!args.isEmpty()) {
+        c.err << "unexpected argument \"" << args.first() << "\"\n";
+        return EXIT_USAGE;
+    }
+    CDriver driver;
+    reportDriverErrors(driver, c.err);
+    QString detected;
+    QObject::connect(&driver, &CDriver::InvalidFirmware, [&detected](const QString& f) { detected = f; });
+    driver.setLanguage(c.language);
+    connection.applyTo(driver);
+
+    const qint32 status = driver.OpenPort();
+    const bool talking = status == OPS_OK || status == OPS_WRONG_FIRMWARE;
+    auto ask = [&](QString (CDriver::*query)()) { return talking ? (driver.*query)() : QString(); };
+
+    const QString serial = ask(&CDriver::GetSerialNumber);
+    const QString company = ask(&CDriver::GetCompanyName);
+    const QString manufacturer = ask(&CDriver::GetManufacturerName);
+    const QString longVersion = ask(&CDriver::GetLongVersion);
+    const QString shortVersion = ask(&CDriver::GetShortVersion);
+    const QString firmware = ask(&CDriver::GetFirmwareVersion);
+    const QString minimum = driver.GetDriverInfo(DRI_FIRMWARE);
+
+    c.out << "status: " << openStatusName(status) << '\n'
+          << "device: " << driver.GetDriverInfo(DRI_DEVICE_NAME) << '\n'
+          << "serial-number: " << serial << '\n'
+          << "company-name: " << company << '\n'
+          << "manufacturer-name: " << manufacturer << '\n'
+          << "long-version: " << longVersion << '\n'
+          << "short-version: " << shortVersion << '\n'
+          << "firmware-version: " << firmware << '\n'
+          << "minimum-firmware: " << minimum << '\n'
+          << "firmware-error: " << firmwareErrorName(driver.FirmwareError()) << '\n'
+          << "firmware-v2: " << (driver.FirmwareV2() ? "yes" : "no") << '\n';
+    c.out.flush();
+
+    const QString text = openMessage(c, status, driver.FirmwareError(), detected, minimum);
+    if (!text.isEmpty()) c.err << cliMessage(c, 409) << ": " << text << '\n';
+    driver.ClosePort();
+    return status == OPS_OK ? EXIT_OK : EXIT_FAILED;
+}
+
