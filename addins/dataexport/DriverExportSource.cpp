@@ -1,0 +1,12 @@
+#include "CDriver.h"
+#include "ExportSource.h"
+
+QString DriverExportSource::serialNumber() { return mDriver.GetSerialNumber(); }
+QString DriverExportSource::shortVersion() { return mDriver.GetShortVersion(); }
+QString DriverExportSource::deviceName() { return mDriver.GetDriverInfo(DRI_DEVICE_NAME); }
+bool DriverExportSource::has15mData() { return mDriver.G15mV2(); }
+int DriverExportSource::recordCount() { return mDriver.GetDatabaseRecordCount(); }
+void DriverExportSource::record(int number, DatabaseRecord& r) { mDriver.GetDatabaseRecord(number, r); }
+void DriverExportSource::removeRecord(int number) { mDriver.RemoveDatabaseRecord(number, false); }
+void DriverExportSource::refresh() { mDriver.RefreshDatabase(); }
+bool DriverExportSource::success() { return mDriver.Success(); }

@@ -1,0 +1,154 @@
+#include "ExportRun.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "ExportTexts.h"
+#include "FStr.h"
+#include "TextExportWriter.h"
+#include "WorkbookWriter.h"
+
+namespace {
+
+constexpr int kInternalError = 51;
+
+void requireSuccess(ExportSource& source) {
+    if (!source.success()) throw ExportError(ExportFailure::Communication, 0, QStringLiteral("The device does not answer"));
+}
+
+// An old file of the same name must not be mistaken for this run's result.
+void removeOldFile(const QString& fileName) {
+    if (QFileInfo(fileName).size() >= 1) QFile::remove(fileName);
+}
+
+}  // namespace
+
+ExportRun::ExportRun(ExportSource& source, ExportOptions options) : mSource(source), mOptions(std::move(options)) {}
+
+qint64 ExportRun::remainingSeconds(double elapsedSeconds, int current, int count) {
+    if (current < 1) return static_cast<qint64>(count) * 2;
+    const double estimate = std::floor(elapsedSeconds / current * count - elapsedSeconds);
+    return estimate > 0 ? static_cast<qint64>(estimate) : 0;
+}
+
+QString ExportRun::resultText(const ExportResult& result, int language) {
+    const TextTable& t = exportTexts();
+    switch (result.failure) {
+        case ExportFailure::None:
+            if (result.exported == 0) return FStr(t, language, 363);
+            if (result.exported == 1) return FStr(t, language, 364);
+            return FStr(t, language, 365, result.exported);
+        case ExportFailure::Communication: return FStr(t, language, 372) + QLatin1String(": ") + FStr(t, language, 373);
+        case ExportFailure::WorkbookStart: return FStr(t, language, 401);
+        case ExportFailure::WorkbookRow: return FStr(t, language, 402);
+        case ExportFailure::WorkbookFit: return FStr(t, language, 406);
+        case ExportFailure::WorkbookSave: return FStr(t, language, 407);
+        case ExportFailure::Other: return FStr(t, language, 408, result.errorNumber, result.errorDescription);
+    }
+    return {};
+}
+
+ExportResult ExportRun::run() {
+    ExportResult result;
+    if (mOptions.waypoints) result.waypointFileName = waypointFileName(mOptions.fileName, *mOptions.waypoints);
+    try {
+        exportRecords(result);
+    } catch (const ExportError& e) {
+        result.failure = e.kind();
+        result.errorNumber = e.number();
+        result.errorDescription = e.description();
+    } catch (const std::exception& e) {
+        result.failure = ExportFailure::Other;
+        result.errorNumber = kInternalError;
+        result.errorDescription = QString::fromUtf8(e.what());
+    }
+    if (result.failure == ExportFailure::None && mOptions.clearAfterwards && result.count > 0)
+        deleteRecords(result.count, result);
+    return result;
+}
+
+void ExportRun::exportRecords(ExportResult& result) {
+    const QString serial = mSource.serialNumber();
+    requireSuccess(mSource);
+    const QString device = mSource.shortVersion();
+    requireSuccess(mSource);
+    const int count = mSource.recordCount();
+    requireSuccess(mSource);
+    result.count = count;
+    if (count == 0) return;
+    if (onProgress) onProgress(0, count);
+
+    removeOldFile(mOptions.fileName);
+    if (!result.waypointFileName.isEmpty()) removeOldFile(result.waypointFileName);
+
+    const CellRules rules{mOptions.language, mOptions.locale, mOptions.celsius};
+    // The column set and the 15 m column follow the driver, asked again for every line.
+    auto columns = [this](ColumnSet& set, bool& with15m) {
+        set = mSource.deviceName() == QLatin1String("HPV 2630") ? ColumnSet::B : ColumnSet::A;
+        with15m = mSource.has15mData();
+    };
+    ColumnSet set;
+    bool with15m;
+    columns(set, with15m);
+
+    std::unique_ptr<ExportWriter> writer = makeWriter ? makeWriter()
+                                           : mOptions.format == ExportFormat::Text
+                                               ? std::unique_ptr<ExportWriter>(new TextExportWriter)
+                                               : std::unique_ptr<ExportWriter>(new WorkbookWriter(mOptions.language));
+    writer->open(mOptions.fileName, headings(set, with15m, rules));
+    std::optional<WaypointFile> waypoints;
+    if (mOptions.waypoints) {
+        waypoints.emplace(*mOptions.waypoints);
+        waypoints->open(result.waypointFileName);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    if (onRemaining) onRemaining(remainingSeconds(0, 0, count));
+    for (int i = 0; i < count; ++i) {
+        if (processEvents) processEvents();
+        DatabaseRecord r;
+        mSource.record(i, r);
+        requireSuccess(mSource);
+        if (!r.Deleted) {
+            columns(set, with15m);
+            QStringList cells;
+            try {
+                cells = recordCells(set, with15m, i + 1, r, device, serial, rules);
+            } catch (const ExportFieldError& e) {
+                throw ExportError(ExportFailure::Other, 13, QString::fromUtf8(e.what()));
+            }
+            writer->writeRow(cells);
+            if (waypoints) {
+                const QString line = waypointLine(*mOptions.waypoints, i + 1, r, numberCell(r.RL, mOptions.locale),
+                                                  numberCell(r.Qd, mOptions.locale), serial);
+                if (!line.isEmpty()) waypoints->write(line);
+            }
+            ++result.exported;
+        }
+        if (onProgress) onProgress(i + 1, count);
+        if (onRemaining) onRemaining(remainingSeconds(clock.elapsed() / 1000.0, i + 1, count));
+    }
+
+    // Badly fitted columns still leave complete data: save it, then report.
+    std::optional<ExportError> fitFailure;
+    try {
+        writer->fitColumns();
+    } catch (const ExportError& e) {
+        fitFailure = e;
+    }
+    writer->finish();
+    if (waypoints) waypoints->close();
+    if (fitFailure) throw *fitFailure;
+}
+
+void ExportRun::deleteRecords(int count, ExportResult& result) {
+    bool allRemoved = true;
+    for (int i = count - 1; i >= 0; --i) {
+        mSource.removeRecord(i);
+        allRemoved = allRemoved && mSource.success();
+    }
+    mSource.refresh();
+    result.cleared = allRemoved && mSource.success();
+}

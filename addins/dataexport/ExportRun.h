@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ExportCells.h"
+#include "ExportSource.h"
+#include "ExportWriter.h"
+#include "WaypointFile.h"
+
+enum class ExportFormat { Workbook, Text };
+
+struct ExportOptions {
+    QString fileName;
+    ExportFormat format = ExportFormat::Workbook;
+    std::optional<WaypointFormat> waypoints;
+    bool celsius = true;
+    bool clearAfterwards = false;
+    int language = 11000;
+    QLocale locale;
+};
+
+struct ExportResult {
+    int count = 0;        // records in the instrument
+    int exported = 0;     // records written (deleted ones are skipped)
+    ExportFailure failure = ExportFailure::None;
+    int errorNumber = 0;
+    QString errorDescription;
+    bool cleared = false;  // the instrument's records were deleted
+    QString waypointFileName;
+};
+
+// One export: reads every record, writes the measurement file and the optional GPS file, and deletes the
+// instrument's records only when every file was written and closed without error.
+class ExportRun {
+public:
+    ExportRun(ExportSource& source, ExportOptions options);
+
+    // Called after each record with the records done so far and the count.
+    std::function<void(int done, int count)> onProgress;
+    // Called at the start and after each record with the estimate in seconds.
+    std::function<void(qint64 seconds)> onRemaining;
+    // Lets pending events run once per record.
+    std::function<void()> processEvents;
+    // Replaces the writer of the chosen format (tests).
+    std::function<std::unique_ptr<ExportWriter>()> makeWriter;
+
+    ExportResult run();
+
+    // The estimate shown while records are read.
+    static qint64 remainingSeconds(double elapsedSeconds, int current, int count);
+    // The message for a result, in the export's language: the result text or the failure's text.
+    static QString resultText(const ExportResult& result, int language);
+
+private:
+    void exportRecords(ExportResult& result);
+    void deleteRecords(int count, ExportResult& result);
+
+    ExportSource& mSource;
+    ExportOptions mOptions;
+};

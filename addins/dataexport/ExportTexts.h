@@ -1,0 +1,6 @@
+#pragma once
+
+#include "TextTable.h"
+
+// The data export's texts in German, English, French and Italian.
+const TextTable& exportTexts();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// Why a run failed; each kind has its own message and its own way back for the operator.
+enum class ExportFailure {
+    None,
+    Communication,     // the instrument stopped answering
+    WorkbookStart,     // the workbook could not be created or prepared
+    WorkbookRow,       // a row could not be written
+    WorkbookFit,       // the column widths could not be fitted (the data is complete)
+    WorkbookSave,      // the workbook could not be saved and closed
+    Other,             // anything else: a file that cannot be created or written, a bad field
+};
+
+class ExportError : public std::runtime_error {
+public:
+    ExportError(ExportFailure kind, int number, const QString& description)
+        : std::runtime_error(description.toStdString()), mKind(kind), mNumber(number) {}
+    ExportFailure kind() const { return mKind; }
+    int number() const { return mNumber; }
+    QString description() const { return QString::fromUtf8(what()); }
+
+private:
+    ExportFailure mKind;
+    int mNumber;
+};
+
+// The measurement file: the headings line, one line per record, then finish. Failures are thrown as
+// ExportError of the matching kind.
+class ExportWriter {
+public:
+    virtual ~ExportWriter() = default;
+    virtual void open(const QString& fileName, const QStringList& headings) = 0;
+    virtual void writeRow(const QStringList& fields) = 0;
+    // Fits the column widths where the format has any; a failure here leaves the data complete.
+    virtual void fitColumns() {}
+    // Saves and closes.
+    virtual void finish() = 0;
+};

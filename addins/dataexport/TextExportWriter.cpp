@@ -1,0 +1,29 @@
+#include "TextExportWriter.h"
+
+namespace {
+constexpr int kFileError = 75;  // path/file access error
+}
+
+void TextExportWriter::open(const QString& fileName, const QStringList& headings) {
+    mFile.setFileName(fileName);
+    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ExportError(ExportFailure::Other, kFileError,
+                          QStringLiteral("Cannot create %1: %2").arg(fileName, mFile.errorString()));
+    writeLine(headings);
+}
+
+void TextExportWriter::writeRow(const QStringList& fields) { writeLine(fields); }
+
+void TextExportWriter::writeLine(const QStringList& fields) {
+    const QByteArray line = (fields.join(QLatin1Char('\t')) + QLatin1String("\r\n")).toLocal8Bit();
+    if (mFile.write(line) != line.size())
+        throw ExportError(ExportFailure::Other, kFileError,
+                          QStringLiteral("Cannot write %1: %2").arg(mFile.fileName(), mFile.errorString()));
+}
+
+void TextExportWriter::finish() {
+    if (!mFile.flush() || mFile.error() != QFileDevice::NoError)
+        throw ExportError(ExportFailure::Other, kFileError,
+                          QStringLiteral("Cannot write %1: %2").arg(mFile.fileName(), mFile.errorString()));
+    mFile.close();
+}

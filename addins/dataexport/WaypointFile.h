@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include "DatabaseRecord.h"
+
+// GPS waypoints beside the measurement file: fixed-column PCX5 or comma-delimited lines.
+enum class WaypointFormat { Pcx5, CommaDelimited };
+
+// The GPS file's name: the measurement file's name up to the first point of its file-name part, and the
+// format's suffix.
+QString waypointFileName(const QString& exportFileName, WaypointFormat format);
+QStringList waypointHeader(WaypointFormat format);
+// The line for one record, or empty when the record has no position. `rl` and `qd` are the record's cell
+// texts in the measurement file.
+QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& r, const QString& rl,
+                     const QString& qd, const QString& serial);
+
+// Keeps `width` characters: pads with `fill` on the given side, or keeps the last characters.
+QString padField(const QString& text, int width, QChar fill, bool padLeft);
+
+class WaypointFile {
+public:
+    explicit WaypointFile(WaypointFormat format) : mFormat(format) {}
+    void open(const QString& fileName);  // writes the header; throws ExportError
+    void write(const QString& line);
+    void close();
+
+private:
+    WaypointFormat mFormat;
+    QFile mFile;
+};

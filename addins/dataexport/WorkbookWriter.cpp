@@ -1,0 +1,105 @@
+#include "WorkbookWriter.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <xlsxwriter.h>
+
+#include "ExportTexts.h"
+#include "FStr.h"
+
+namespace {
+
+constexpr int kFileError = 75;
+
+QString lxwText(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+
+}  // namespace
+
+WorkbookWriter::WorkbookWriter(int language, QLocale locale) : mLanguage(language), mLocale(std::move(locale)) {
+    mLocale.setNumberOptions(QLocale::RejectGroupSeparator);
+}
+
+WorkbookWriter::~WorkbookWriter() {
+    // A workbook abandoned after a failure is closed so its temporary files go; the run already failed.
+    if (mWorkbook) workbook_close(mWorkbook);
+}
+
+bool WorkbookWriter::numberOf(const QString& field, const QLocale& locale, double& value) {
+    if (field.trimmed().isEmpty()) return false;
+    QLocale strict = locale;
+    strict.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    value = strict.toDouble(field.trimmed(), &ok);
+    return ok && std::isfinite(value);
+}
+
+void WorkbookWriter::open(const QString& fileName, const QStringList& headings) {
+    mFileName = fileName;
+    // The workbook itself is only written when it is saved; find out now whether the file can be made.
+    {
+        QFile probe(fileName);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw ExportError(ExportFailure::Other, kFileError,
+                              QStringLiteral("Cannot create %1: %2").arg(fileName, probe.errorString()));
+    }
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = QFile::encodeName(fileName);
+    mWorkbook = workbook_new_opt(name.constData(), &options);
+    if (!mWorkbook)
+        throw ExportError(ExportFailure::WorkbookStart, 0, QStringLiteral("Cannot create a workbook for %1").arg(fileName));
+    const QByteArray sheetName = FStr(exportTexts(), mLanguage, 181).toUtf8();
+    mSheet = workbook_add_worksheet(mWorkbook, sheetName.constData());
+    if (!mSheet) throw ExportError(ExportFailure::WorkbookStart, 0, QStringLiteral("Cannot add the worksheet"));
+    for (int column = 0; column < headings.size(); ++column) {
+        const QByteArray text = headings[column].toUtf8();
+        const lxw_error e = worksheet_write_string(mSheet, 0, static_cast<lxw_col_t>(column), text.constData(), nullptr);
+        if (e != LXW_NO_ERROR) throw ExportError(ExportFailure::WorkbookRow, e, lxwText(e));
+        noteWidth(column, headings[column].size());
+    }
+    mRow = 1;
+}
+
+void WorkbookWriter::writeRow(const QStringList& fields) {
+    for (int column = 0; column < fields.size(); ++column) {
+        const QString& field = fields[column];
+        double value = 0;
+        lxw_error e;
+        if (numberOf(field, mLocale, value)) {
+            e = worksheet_write_number(mSheet, static_cast<lxw_row_t>(mRow), static_cast<lxw_col_t>(column), value,
+                                       nullptr);
+        } else if (field.isEmpty()) {
+            e = LXW_NO_ERROR;  // an empty cell stays empty
+        } else {
+            const QByteArray text = field.toUtf8();
+            e = worksheet_write_string(mSheet, static_cast<lxw_row_t>(mRow), static_cast<lxw_col_t>(column),
+                                       text.constData(), nullptr);
+        }
+        if (e != LXW_NO_ERROR) throw ExportError(ExportFailure::WorkbookRow, e, lxwText(e));
+        noteWidth(column, field.size());
+    }
+    ++mRow;
+}
+
+void WorkbookWriter::noteWidth(int column, qsizetype characters) {
+    if (mWidths.size() <= column) mWidths.resize(column + 1, 0);
+    mWidths[column] = qMax(mWidths[column], characters);
+}
+
+void WorkbookWriter::fitColumns() {
+    for (int column = 0; column < mWidths.size(); ++column) {
+        // Character count plus a little room, as a spreadsheet fits a column; 255 is the format's limit.
+        const double width = qMin(255.0, mWidths[column] * 1.1 + 2);
+        const lxw_error e = worksheet_set_column(mSheet, static_cast<lxw_col_t>(column),
+                                                 static_cast<lxw_col_t>(column), width, nullptr);
+        if (e != LXW_NO_ERROR) throw ExportError(ExportFailure::WorkbookFit, e, lxwText(e));
+    }
+}
+
+void WorkbookWriter::finish() {
+    lxw_workbook* workbook = mWorkbook;
+    mWorkbook = nullptr;
+    const lxw_error e = workbook_close(workbook);
+    if (e != LXW_NO_ERROR) throw ExportError(ExportFailure::WorkbookSave, e, lxwText(e));
+}
