@@ -16,6 +16,9 @@ const QList<CliCommand>& commands() {
         {"identify", "[conn]", "Open the instrument, identify it and check its firmware.", true, {}, identifyCommand},
         {"records", "[conn]", "Print every record of the instrument's database as tab-separated text.", true, {},
          recordsCommand},
+        {"export", "[conn] --output FILE [--format xlsx|text] [--gps pcx5|fugawi] [--fahrenheit] [--clear]",
+         "Export the instrument's records to a workbook or a text file, optionally with GPS waypoints.", true,
+         exportOptions(), exportCommand},
     };
     return list;
 }

@@ -50,3 +50,5 @@ QString number7(double v);
 // The commands, one function each.
 int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 int recordsCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> exportOptions();
