@@ -1,0 +1,262 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ExportRun.h"
+#include "Language.h"
+
+namespace {
+
+// An instrument as a list of records, with every request written down.
+struct TableSource : ExportSource {
+    QList<DatabaseRecord> records;
+    QString device = "HRV 2100+";
+    bool fifteen = false;
+    int failAtRecord = -1;
+    bool ok = true;
+    QStringList calls;
+
+    QString serialNumber() override { return ok = true, "352100101"; }
+    QString shortVersion() override { return ok = true, "HRV-F1 1.12"; }
+    QString deviceName() override { return device; }
+    bool has15mData() override { return fifteen; }
+    int recordCount() override { return ok = true, static_cast<int>(records.size()); }
+    void record(int n, DatabaseRecord& r) override {
+        ok = n != failAtRecord;
+        if (ok) r = records[n];
+    }
+    void removeRecord(int n) override {
+        ok = true;
+        calls << QStringLiteral("remove %1").arg(n);
+    }
+    void refresh() override {
+        ok = true;
+        calls << "refresh";
+    }
+    bool success() override { return ok; }
+};
+
+DatabaseRecord measurement(float rl, float qd, const QString& lat = {}, const QString& lon = {}) {
+    DatabaseRecord r;
+    r.DateTime = QDateTime(QDate(2024, 5, 1), QTime(8, 30, 0), Qt::UTC);
+    r.RL = rl;
+    r.Qd = qd;
+    r.AverageCounter = 1;
+    r.Location = "Arnfeld";
+    r.GPSB = lat;
+    r.GPSL = lon;
+    r.tempC = "21";
+    r.rH = "55";
+    return r;
+}
+
+// A writer that fails at a chosen step.
+struct FailingWriter : ExportWriter {
+    ExportFailure at;
+    int* finished;
+    FailingWriter(ExportFailure failAt, int* finishCount) : at(failAt), finished(finishCount) {}
+    void open(const QString&, const QStringList&) override {
+        if (at == ExportFailure::WorkbookStart) throw ExportError(at, 1, "start");
+    }
+    void writeRow(const QStringList&) override {
+        if (at == ExportFailure::WorkbookRow) throw ExportError(at, 2, "row");
+    }
+    void fitColumns() override {
+        if (at == ExportFailure::WorkbookFit) throw ExportError(at, 3, "fit");
+    }
+    void finish() override {
+        ++*finished;
+        if (at == ExportFailure::WorkbookSave) throw ExportError(at, 4, "save");
+    }
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+class TestExportRun : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    ExportOptions textOptions(const QString& name) {
+        ExportOptions o;
+        o.fileName = dir.filePath(name);
+        o.format = ExportFormat::Text;
+        o.language = LNG_ENGLISH;
+        o.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+        return o;
+    }
+
+private slots:
+    void deletedRecordsKeepTheirPositions() {
+        TableSource source;
+        source.records = {measurement(153.2f, -1, "N+47.12345}", "O+008.5}"), measurement(1, 1), measurement(2, 3)};
+        source.records[1].Deleted = true;
+        ExportOptions o = textOptions("three.txt");
+        o.waypoints = WaypointFormat::CommaDelimited;
+        o.clearAfterwards = true;
+        QList<int> progress;
+        ExportRun run(source, o);
+        run.onProgress = [&](int done, int) { progress << done; };
+        const ExportResult result = run.run();
+        QCOMPARE(result.failure, ExportFailure::None);
+        QCOMPARE(result.exported, 2);
+        QCOMPARE(progress, (QList<int>{0, 1, 2, 3}));
+        const QByteArray tail = "\tArnfeld\t\t\t\t\t\t\t\t\t\t";
+        QCOMPARE(fileBytes(o.fileName),
+                 "Record\tDate\tQd (mcd/m2/lx)\tRl (mcd/m2/lx)\tAverage Counter\tLocation\tStreet\tRemark\tOperator\tKm\t"
+                 "Section\tLine\tDirection\tType\tStandard\tCoordinates\tTemperature " + QString::fromUtf8("°C").toLocal8Bit() +
+                 "\tRelative humidity %\tDevice\tSerial Number\r\n"
+                 "1\t01/05/2024 08:30:00\t\t153.2\t1" + tail + QString::fromUtf8("N47.12345°   O008.5°").toLocal8Bit() +
+                 "\t21\t55\tHRV-F1 1.12\t352100101\r\n"
+                 "3\t01/05/2024 08:30:00\t3\t2\t1" + tail + "   \t21\t55\tHRV-F1 1.12\t352100101\r\n");
+        QCOMPARE(result.waypointFileName, dir.filePath("three_gps.txt"));
+        const QList<QByteArray> gps = fileBytes(result.waypointFileName).split('\n');
+        QCOMPARE(gps.size(), 8);  // six header lines, one waypoint, and the end
+        QCOMPARE(gps[6], QByteArray("1,HRV2100+   RL = 153.2 Qd = ,Measured with Kavell HRV2100+   S/N 352100101,"
+                                    "47.12345,008.5,,,,-10000000.0,20240501,083000\r"));
+        QVERIFY(result.cleared);
+        QCOMPARE(source.calls, (QStringList{"remove 2", "remove 1", "remove 0", "refresh"}));
+    }
+
+    void emptyDatabase() {
+        TableSource source;
+        ExportOptions o = textOptions("empty.txt");
+        QFile old(o.fileName);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older export");
+        old.close();
+        o.clearAfterwards = true;
+        const ExportResult result = ExportRun(source, o).run();
+        QCOMPARE(result.exported, 0);
+        QCOMPARE(ExportRun::resultText(result, LNG_ENGLISH), QString("Database empty. No data exported."));
+        QCOMPARE(fileBytes(o.fileName), QByteArray("older export"));
+        QVERIFY(source.calls.isEmpty());
+    }
+
+    void failuresDeleteNothing_data() {
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<int>("finishes");
+        QTest::newRow("start") << int(ExportFailure::WorkbookStart) << 0;
+        QTest::newRow("row") << int(ExportFailure::WorkbookRow) << 0;
+        // Badly fitted columns still leave complete data, so the file is saved all the same.
+        QTest::newRow("fit") << int(ExportFailure::WorkbookFit) << 1;
+        QTest::newRow("save") << int(ExportFailure::WorkbookSave) << 1;
+    }
+    void failuresDeleteNothing() {
+        QFETCH(int, failAt);
+        QFETCH(int, finishes);
+        TableSource source;
+        source.records = {measurement(1, 1), measurement(2, 2)};
+        ExportOptions o = textOptions("fail.xlsx");
+        o.clearAfterwards = true;
+        int finished = 0;
+        ExportRun run(source, o);
+        run.makeWriter = [&] { return std::make_unique<FailingWriter>(static_cast<ExportFailure>(failAt), &finished); };
+        const ExportResult result = run.run();
+        QCOMPARE(int(result.failure), failAt);
+        QCOMPARE(finished, finishes);
+        QVERIFY(source.calls.isEmpty());
+        QVERIFY(!result.cleared);
+    }
+
+    void communicationFailureMidway() {
+        TableSource source;
+        source.records = {measurement(1, 1), measurement(2, 2), measurement(3, 3)};
+        source.failAtRecord = 1;
+        ExportOptions o = textOptions("midway.txt");
+        o.clearAfterwards = true;
+        const ExportResult result = ExportRun(source, o).run();
+        QCOMPARE(result.failure, ExportFailure::Communication);
+        QCOMPARE(result.exported, 1);
+        QVERIFY(source.calls.isEmpty());
+        QCOMPARE(fileBytes(o.fileName).count("\r\n"), 2);  // what was written stays
+    }
+
+    void unwritableFolder_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("text") << int(ExportFormat::Text);
+        QTest::newRow("workbook") << int(ExportFormat::Workbook);
+    }
+    void unwritableFolder() {
+        QFETCH(int, format);
+        TableSource source;
+        source.records = {measurement(1, 1)};
+        ExportOptions o = textOptions("missing/folder/out.txt");
+        o.format = static_cast<ExportFormat>(format);
+        o.clearAfterwards = true;
+        const ExportResult result = ExportRun(source, o).run();
+        QCOMPARE(result.failure, ExportFailure::Other);
+        QVERIFY(ExportRun::resultText(result, LNG_ENGLISH).startsWith("The following error appeared while exporting"));
+        QVERIFY(source.calls.isEmpty());
+    }
+
+    void colourThatIsNoNumberEndsTheRun() {
+        TableSource source;
+        source.device = "HPV 2630";
+        source.records = {measurement(1, 1)};
+        source.records[0].Color = "blue";
+        source.records[0].CalibColor = "1";
+        const ExportResult result = ExportRun(source, textOptions("colour.txt")).run();
+        QCOMPARE(result.failure, ExportFailure::Other);
+        QCOMPARE(result.errorNumber, 13);
+    }
+
+    void workbookReadBackIndependently() {
+        TableSource source;
+        source.records = {measurement(153.2f, 1.37f), measurement(200, -1)};
+        source.records[1].Location = "12";  // a text that reads as a number
+        ExportOptions o = textOptions("book.xlsx");
+        o.format = ExportFormat::Workbook;
+        const ExportResult result = ExportRun(source, o).run();
+        QCOMPARE(result.failure, ExportFailure::None);
+        const QString script = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.active
+print(wb.sheetnames)
+for row in ws.iter_rows(values_only=True):
+    print([type(v).__name__ + ':' + str(v) for v in row[:6]])
+print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
+)";
+        QProcess python;
+        python.start("/usr/bin/python3", {"-c", script, o.fileName});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(python.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QString("['Overview']"));
+        QCOMPARE(lines.value(1), QString("['str:Record', 'str:Date', 'str:Qd (mcd/m2/lx)', 'str:Rl (mcd/m2/lx)', "
+                                         "'str:Average Counter', 'str:Location']"));
+        QCOMPARE(lines.value(2), QString("['int:1', 'str:01/05/2024 08:30:00', 'float:1.37', 'float:153.2', 'int:1', "
+                                         "'str:Arnfeld']"));
+        QCOMPARE(lines.value(3), QString("['int:2', 'str:01/05/2024 08:30:00', 'NoneType:None', 'int:200', 'int:1', "
+                                         "'int:12']"));
+        QCOMPARE(lines.value(4), QString("True"));
+    }
+
+    void remainingTime_data() {
+        QTest::addColumn<double>("elapsed");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("seconds");
+        QTest::newRow("before the first") << 0.0 << 0 << 50 << qint64(100);
+        QTest::newRow("a quarter") << 10.0 << 25 << 100 << qint64(30);
+        QTest::newRow("rounded down") << 1.0 << 3 << 10 << qint64(2);
+        QTest::newRow("done") << 9.0 << 10 << 10 << qint64(0);
+    }
+    void remainingTime() {
+        QFETCH(double, elapsed);
+        QFETCH(int, current);
+        QFETCH(int, count);
+        QFETCH(qint64, seconds);
+        QCOMPARE(ExportRun::remainingSeconds(elapsed, current, count), seconds);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportRun)
+#include "tst_exportrun.moc"
