@@ -2,28 +2,104 @@
 
 #include <utility>
 
+#include "DatabaseImageWriter.h"
+#include "SRecordWriter.h"
+
 namespace {
 
 constexpr char cr = '\r';
 constexpr char lf = '\n';
+constexpr char xon = 0x11;
+constexpr char xoff = 0x13;
 const QByteArray lineEnd = "\r\n";
 
 const QByteArray statusOk = "*0 ok";
 const QByteArray statusSyntaxError = "*1 syntax error";
+const QByteArray statusOutOfRange = "*4 out of range";
 const QByteArray statusProtocolViolation = "*7 protocol violation";
 const QByteArray monitorPrompt = "** Monitor";
 
 const QByteArray factoryCode = "4827";
+const QByteArray imageHeader = "HRV DB";
+const QDate epoch(2000, 1, 1);
+
+// A generation-1 record takes this many bytes of the instrument's memory, for the size "DS" reports.
+constexpr int recordBytes = 160;
 
 QByteArray quoted(const QByteArray& mnemonic, const QByteArray& value) {
     return mnemonic + " \"" + value + '"';
+}
+
+std::optional<int> recordNumber(const std::optional<QByteArray>& argument) {
+    if (!argument) return std::nullopt;
+    bool ok = false;
+    const int number = argument->toInt(&ok);
+    if (!ok) return std::nullopt;
+    return number;
+}
+
+// Decimal with a point and no needless zeros: 1.37, 245.
+QByteArray decimal(double value) {
+    QByteArray text = QByteArray::number(value, 'f', 2);
+    while (text.endsWith('0')) text.chop(1);
+    if (text.endsWith('.')) text.chop(1);
+    return text;
+}
+
+QByteArray quotedText(const QByteArray& text) { return '"' + text + '"'; }
+
+QByteArray position(const std::optional<QByteArray>& text) {
+    return quotedText(text && !text->isEmpty() ? *text + "\xB0" : QByteArray());
+}
+
+QByteArray optionalNumber(const std::optional<int>& value) {
+    return value ? QByteArray::number(*value) : QByteArray();
+}
+
+// The 26 fields of a generation-1 record. A 15 m value travels in the RL15m field with RL 0, which is how a
+// generation-2 reader shows such a record as well.
+QByteArrayList recordFields(const MeasurementDatabase::Series& series,
+                            const MeasurementDatabase::Measurement& m) {
+    const QDateTime time = m.time.toUTC();
+    const double rl = m.rl.value_or(0);
+    QByteArrayList fields;
+    if (m.deleted) {
+        fields << "0"
+               << "0";
+    } else {
+        fields << QByteArray::number(epoch.daysTo(time.date()))
+               << QByteArray::number(time.time().msecsSinceStartOfDay() / 1000);
+    }
+    fields << decimal(m.qd.value_or(0)) << decimal(m.is15m ? 0 : rl)
+           << (m.deleted ? QByteArray("0") : QByteArray::number(m.average.value_or(1)));
+    for (const std::optional<QByteArray>& text : series.texts)
+        fields << quotedText(text.value_or(QByteArray()));
+    fields << position(m.longitude) << position(m.latitude) << optionalNumber(m.temperature)
+           << optionalNumber(m.humidity) << decimal(m.is15m ? rl : 0);
+    for (const QByteArray& aux : m.aux) fields << quotedText(aux);
+    return fields;
 }
 
 }  // namespace
 
 VirtualInstrument::VirtualInstrument() : VirtualInstrument(Settings{}) {}
 
-VirtualInstrument::VirtualInstrument(Settings settings) : settings_(std::move(settings)) {}
+VirtualInstrument::VirtualInstrument(Settings settings)
+    : settings_(std::move(settings)), generation_(generationOf(settings_.shortVersion)) {}
+
+int VirtualInstrument::generationOf(const QByteArray& shortVersion) {
+    const qsizetype blank = shortVersion.indexOf(' ');
+    if (blank < 0) return 1;
+    // Only the leading number counts, so "2.03 beta" is still 2.03.
+    QByteArray number;
+    for (char c : shortVersion.mid(blank + 1)) {
+        if (!(c >= '0' && c <= '9') && !(c == '.' && !number.contains('.'))) break;
+        number.append(c);
+    }
+    bool ok = false;
+    const double version = number.toDouble(&ok);
+    return ok && version >= 2.0 ? 2 : 1;
+}
 
 bool VirtualInstrument::applyModelPreset(QStringView model, Settings& settings) {
     struct Preset {
@@ -49,6 +125,7 @@ bool VirtualInstrument::applyModelPreset(QStringView model, Settings& settings) 
 QByteArray VirtualInstrument::feed(const QByteArray& in) {
     QByteArray out;
     for (char c : in) {
+        if (c == xon || c == xoff) continue;
         if (settings_.mode == Mode::BootMonitor)
             receiveMonitorByte(c, out);
         else
@@ -113,8 +190,9 @@ QByteArrayList VirtualInstrument::execute(const QByteArray& command) {
 
     const auto& table = commandTable();
     const auto it = table.constFind(mnemonic);
-    if (it == table.cend()) return {statusSyntaxError};
-    return (this->*it.value())(argument);
+    if (it == table.cend() || (it->generation != 0 && it->generation != generation_))
+        return {statusSyntaxError};
+    return (this->*it->handler)(argument);
 }
 
 void VirtualInstrument::send(const QByteArrayList& lines, QByteArray& out) {
@@ -130,12 +208,15 @@ void VirtualInstrument::notifyCommand(const QByteArray& command) const {
     if (observer_) observer_(command);
 }
 
-const QHash<QByteArray, VirtualInstrument::Handler>& VirtualInstrument::commandTable() {
-    static const QHash<QByteArray, Handler> table{
-        {"GS", &VirtualInstrument::getSerial},       {"GC", &VirtualInstrument::getCompany},
-        {"GH", &VirtualInstrument::getManufacturer}, {"GV", &VirtualInstrument::getVersion},
-        {"XX", &VirtualInstrument::unlockFactory},   {"SC", &VirtualInstrument::setCompany},
-        {"SH", &VirtualInstrument::setManufacturer},
+const QHash<QByteArray, VirtualInstrument::Command>& VirtualInstrument::commandTable() {
+    static const QHash<QByteArray, Command> table{
+        {"GS", {&VirtualInstrument::getSerial, 0}},         {"GC", {&VirtualInstrument::getCompany, 0}},
+        {"GH", {&VirtualInstrument::getManufacturer, 0}},   {"GV", {&VirtualInstrument::getVersion, 0}},
+        {"XX", {&VirtualInstrument::unlockFactory, 0}},     {"SC", {&VirtualInstrument::setCompany, 0}},
+        {"SH", {&VirtualInstrument::setManufacturer, 0}},   {"DS", {&VirtualInstrument::getDatabaseSize, 1}},
+        {"GM", {&VirtualInstrument::getMeasurement, 1}},    {"CM", {&VirtualInstrument::clearMeasurement, 1}},
+        {"PM", {&VirtualInstrument::purgeMeasurements, 1}}, {"GD", {&VirtualInstrument::getDatabaseImage, 2}},
+        {"CD", {&VirtualInstrument::deleteSeries, 2}},
     };
     return table;
 }
@@ -177,4 +258,61 @@ QByteArrayList VirtualInstrument::setManufacturer(const std::optional<QByteArray
     if (!factoryUnlocked_ || !argument) return {statusSyntaxError};
     settings_.manufacturer = *argument;
     return {statusOk};
+}
+
+QByteArrayList VirtualInstrument::getDatabaseSize(const std::optional<QByteArray>& argument) {
+    if (argument) return {statusSyntaxError};
+    const int count = settings_.database.recordCount();
+    return {"DS " + QByteArray::number(count) + ',' + QByteArray::number(count * recordBytes)};
+}
+
+QByteArrayList VirtualInstrument::getMeasurement(const std::optional<QByteArray>& argument) {
+    const std::optional<int> number = recordNumber(argument);
+    if (!number) return {statusSyntaxError};
+    const auto record = settings_.database.record(*number);
+    if (!record) return {statusOutOfRange};
+    return {"GM " + recordFields(*record->series, *record->measurement).join(',')};
+}
+
+QByteArrayList VirtualInstrument::clearMeasurement(const std::optional<QByteArray>& argument) {
+    const std::optional<int> number = recordNumber(argument);
+    if (!number) return {statusSyntaxError};
+    bool newlyDeleted = false;
+    if (!settings_.database.markDeleted(*number, &newlyDeleted)) return {statusOutOfRange};
+    if (newlyDeleted) ++statistics_.recordsDeleted;
+    image_.reset();
+    return {statusOk};
+}
+
+QByteArrayList VirtualInstrument::purgeMeasurements(const std::optional<QByteArray>& argument) {
+    if (argument) return {statusSyntaxError};
+    statistics_.recordsPurged += settings_.database.purgeDeleted();
+    image_.reset();
+    return {statusOk};
+}
+
+const QByteArray& VirtualInstrument::image() {
+    if (!image_) image_ = DatabaseImageWriter::image(settings_.database, {settings_.imageFormatError});
+    return *image_;
+}
+
+QByteArrayList VirtualInstrument::getDatabaseImage(const std::optional<QByteArray>& argument) {
+    // The host identifies an image by its size: it must be exactly what "GD 1" then sends.
+    if (argument == "0") return {"GD0 " + QByteArray::number(image().size())};
+    if (argument != "1") return {statusSyntaxError};
+    QByteArrayList lines = SRecordWriter::lines(image(), imageHeader);
+    lines << statusOk;
+    return lines;
+}
+
+QByteArrayList VirtualInstrument::deleteSeries(const std::optional<QByteArray>& argument) {
+    // The host does not read a reply to "CD", so none is sent, not even for a malformed time.
+    if (!argument) return {};
+    const QDateTime time = MeasurementDatabase::parseTime(QString::fromLatin1(*argument));
+    if (!time.isValid()) return {};
+    int series = 0;
+    statistics_.recordsDeleted += settings_.database.removeSeries(time, &series);
+    statistics_.seriesDeleted += series;
+    if (series > 0) image_.reset();
+    return {};
 }

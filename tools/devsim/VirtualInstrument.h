@@ -7,9 +7,13 @@
 #include <functional>
 #include <optional>
 
+#include "MeasurementDatabase.h"
+
 // The serial protocol of a retroreflectometer, without any I/O: bytes from the host go in, the bytes the
 // instrument would send back come out. Keeping it free of file descriptors lets tests drive it directly and
 // lets the simulator grow further dialogues (boot loader, stored measurements) without touching the pty code.
+// Pacing and XON/XOFF belong to the line, not to the protocol: see TransmitQueue. The flow-control bytes are
+// never part of a command, so they are dropped here.
 class VirtualInstrument {
 public:
     enum class Mode {
@@ -30,6 +34,16 @@ public:
         int garbleCount = 0;                // the first N terminated commands get "*7 protocol violation"
         bool silent = false;                // never send anything
         std::optional<int> stopAfterLines;  // go quiet once this many lines have been sent
+        bool imageFormatError = false;      // the generation-2 image carries a damaged measurement entry
+
+        MeasurementDatabase database;
+    };
+
+    // What the host changed in the database, for reporting at the end of a run.
+    struct Statistics {
+        int recordsDeleted = 0;  // by "CM" (each record once) and by "CD" (the series' measurements)
+        int recordsPurged = 0;   // removed by "PM"
+        int seriesDeleted = 0;
     };
 
     // Called with every complete command (terminator stripped) and every monitor probe.
@@ -44,13 +58,27 @@ public:
     // Sets the version texts of a known model ("2100", "2600", "2630"); false leaves settings untouched.
     static bool applyModelPreset(QStringView model, Settings& settings);
 
+    // Firmware below 2.0 is generation 1 (record commands), 2.0 and above generation 2 (database image). The
+    // version is the number after the first blank of the short version; none reads as generation 1.
+    static int generationOf(const QByteArray& shortVersion);
+    int generation() const { return generation_; }
+
     // Input may arrive in any chunking, down to single bytes; returns what to transmit in reply.
     QByteArray feed(const QByteArray& in);
 
     void setCommandObserver(CommandObserver observer);
 
+    const MeasurementDatabase& database() const { return settings_.database; }
+    const Statistics& statistics() const { return statistics_; }
+    // The generation-2 image as "GD 1" sends it.
+    const QByteArray& image();
+
 private:
     using Handler = QByteArrayList (VirtualInstrument::*)(const std::optional<QByteArray>& argument);
+    struct Command {
+        Handler handler;
+        int generation;  // 0: every generation
+    };
 
     void receiveApplicationByte(char c, QByteArray& out);
     void receiveMonitorByte(char c, QByteArray& out);
@@ -63,7 +91,7 @@ private:
     void send(const QByteArrayList& lines, QByteArray& out);
     void notifyCommand(const QByteArray& command) const;
 
-    static const QHash<QByteArray, Handler>& commandTable();
+    static const QHash<QByteArray, Command>& commandTable();
 
     QByteArrayList getSerial(const std::optional<QByteArray>& argument);
     QByteArrayList getCompany(const std::optional<QByteArray>& argument);
@@ -72,8 +100,17 @@ private:
     QByteArrayList unlockFactory(const std::optional<QByteArray>& argument);
     QByteArrayList setCompany(const std::optional<QByteArray>& argument);
     QByteArrayList setManufacturer(const std::optional<QByteArray>& argument);
+    QByteArrayList getDatabaseSize(const std::optional<QByteArray>& argument);
+    QByteArrayList getMeasurement(const std::optional<QByteArray>& argument);
+    QByteArrayList clearMeasurement(const std::optional<QByteArray>& argument);
+    QByteArrayList purgeMeasurements(const std::optional<QByteArray>& argument);
+    QByteArrayList getDatabaseImage(const std::optional<QByteArray>& argument);
+    QByteArrayList deleteSeries(const std::optional<QByteArray>& argument);
 
     Settings settings_;
+    int generation_ = 1;
+    Statistics statistics_;
+    std::optional<QByteArray> image_;  // built on demand, dropped when the database changes
     CommandObserver observer_;
     QByteArray buffer_;
     bool overrun_ = false;

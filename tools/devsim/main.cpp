@@ -11,10 +11,19 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringList>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
+#include "DatabaseGenerator.h"
 #include "PseudoTerminal.h"
+#include "RecordsFile.h"
+#include "TransmitQueue.h"
 #include "VirtualInstrument.h"
 
 namespace {
@@ -95,41 +104,77 @@ private:
     QByteArray target_;
 };
 
-// Moves bytes between the pty master and the instrument until a termination signal arrives.
-int serve(PseudoTerminal& pty, VirtualInstrument& instrument) {
-    QByteArray pending;
+qint64 monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Moves bytes between the pty master and the instrument until a termination signal arrives. Replies wait in
+// the transmit queue, which paces them and holds them while the host has sent XOFF; the loop sleeps in poll()
+// until input arrives, the pty takes more output or the line may carry the next characters.
+int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& queue) {
+    bool ptyFull = false;
     for (;;) {
+        if (!ptyFull) {
+            const QByteArrayView chunk = queue.sendable(monotonicNs());
+            if (!chunk.isEmpty()) {
+                const ssize_t n = ::write(pty.masterFd(), chunk.data(), size_t(chunk.size()));
+                if (n > 0) {
+                    queue.consume(n);
+                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    ptyFull = true;
+                } else if (n < 0 && errno != EINTR) {
+                    printError(QStringLiteral("write: %1").arg(qt_error_string(errno)));
+                    return 1;
+                }
+            }
+        }
+
+        const int timeout = ptyFull ? -1 : queue.msUntilSendable(monotonicNs());
         pollfd fds[2] = {
-            {pty.masterFd(), static_cast<short>(POLLIN | (pending.isEmpty() ? 0 : POLLOUT)), 0},
+            {pty.masterFd(), static_cast<short>(POLLIN | (ptyFull ? POLLOUT : 0)), 0},
             {signalPipe[0], POLLIN, 0},
         };
-        if (::poll(fds, 2, -1) < 0) {
+        if (::poll(fds, 2, timeout) < 0) {
             if (errno == EINTR) continue;
             printError(QStringLiteral("poll: %1").arg(qt_error_string(errno)));
             return 1;
         }
         if (fds[1].revents & POLLIN) return 0;
+        if (fds[0].revents & POLLOUT) ptyFull = false;
 
         if (fds[0].revents & POLLIN) {
             char buffer[4096];
             const ssize_t n = ::read(pty.masterFd(), buffer, sizeof buffer);
             if (n > 0) {
-                pending += instrument.feed(QByteArray(buffer, n));
+                const QByteArray received(buffer, n);
+                queue.observe(received);
+                queue.enqueue(instrument.feed(received));
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 printError(QStringLiteral("read: %1").arg(qt_error_string(errno)));
                 return 1;
             }
         }
-        if (!pending.isEmpty()) {
-            const ssize_t n = ::write(pty.masterFd(), pending.constData(), pending.size());
-            if (n > 0) {
-                pending.remove(0, n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                printError(QStringLiteral("write: %1").arg(qt_error_string(errno)));
-                return 1;
-            }
-        }
     }
+}
+
+bool writeState(const QString& path, const VirtualInstrument& instrument, const QStringList& commands) {
+    const VirtualInstrument::Statistics& stats = instrument.statistics();
+    const QJsonObject state{
+        {QStringLiteral("generation"), instrument.generation()},
+        {QStringLiteral("commands"), QJsonArray::fromStringList(commands)},
+        {QStringLiteral("recordsRemaining"), instrument.database().liveRecordCount()},
+        {QStringLiteral("recordsDeleted"), stats.recordsDeleted},
+        {QStringLiteral("recordsPurged"), stats.recordsPurged},
+        {QStringLiteral("seriesRemaining"), int(instrument.database().series.size())},
+        {QStringLiteral("seriesDeleted"), stats.seriesDeleted},
+    };
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(state).toJson()) >= 0 && file.commit())
+        return true;
+    printError(QStringLiteral("cannot write state file %1: %2").arg(path, file.errorString()));
+    return false;
 }
 
 }  // namespace
@@ -144,7 +189,9 @@ int main(int argc, char* argv[]) {
                        "then serves the instrument protocol until SIGTERM or SIGINT."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("model"), QStringLiteral("Version texts of model 2100, 2600 or 2630 (default 2100)."),
+        {QStringLiteral("model"),
+         QStringLiteral("Version texts of model 2100 (firmware 1.12: record commands), 2600 or 2630 "
+                        "(firmware 2.x: database image). Default 2100."),
          QStringLiteral("model")},
         {QStringLiteral("short-version"), QStringLiteral("Answer to \"GV 1\"; overrides the model."),
          QStringLiteral("text")},
@@ -165,6 +212,20 @@ int main(int argc, char* argv[]) {
          QStringLiteral("FILE")},
         {QStringLiteral("link"), QStringLiteral("Also make PATH a symlink to the device while running."),
          QStringLiteral("PATH")},
+        {QStringLiteral("records"), QStringLiteral("Load the measurement database from a JSON file."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("generate"), QStringLiteral("Fill the database with N generated measurements."),
+         QStringLiteral("N")},
+        {QStringLiteral("write-records"),
+         QStringLiteral("Write the database as loaded or generated to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("image-format-error"),
+         QStringLiteral("Put a damaged measurement (RL 0xFFFF) into the database image.")},
+        {QStringLiteral("baud"),
+         QStringLiteral("Send at most N/10 characters per second, like a serial line (0: unpaced)."),
+         QStringLiteral("N")},
+        {QStringLiteral("state"),
+         QStringLiteral("On exit write commands received and database changes to FILE as JSON."),
+         QStringLiteral("FILE")},
     });
     parser.process(app);
 
@@ -197,7 +258,46 @@ int main(int argc, char* argv[]) {
         if (!settings.stopAfterLines) return 1;
     }
 
+    settings.imageFormatError = parser.isSet(QStringLiteral("image-format-error"));
+    if (parser.isSet(QStringLiteral("records")) && parser.isSet(QStringLiteral("generate"))) {
+        printError(QStringLiteral("--records and --generate exclude each other"));
+        return 1;
+    }
+    if (parser.isSet(QStringLiteral("records"))) {
+        QString error;
+        const auto database = RecordsFile::read(parser.value(QStringLiteral("records")), error);
+        if (!database) {
+            printError(
+                QStringLiteral("--records %1: %2").arg(parser.value(QStringLiteral("records")), error));
+            return 1;
+        }
+        settings.database = *database;
+    }
+    if (parser.isSet(QStringLiteral("generate"))) {
+        const auto count = parseCount(parser, QStringLiteral("generate"));
+        if (!count) return 1;
+        if (*count > DatabaseGenerator::maxMeasurements) {
+            printError(QStringLiteral("--generate takes at most %1").arg(DatabaseGenerator::maxMeasurements));
+            return 1;
+        }
+        settings.database = DatabaseGenerator::generate(*count);
+    }
+    if (parser.isSet(QStringLiteral("write-records"))) {
+        QString error;
+        if (!RecordsFile::write(parser.value(QStringLiteral("write-records")), settings.database, error)) {
+            printError(QStringLiteral("--write-records: %1").arg(error));
+            return 1;
+        }
+    }
+    int baud = 0;
+    if (parser.isSet(QStringLiteral("baud"))) {
+        const auto value = parseCount(parser, QStringLiteral("baud"));
+        if (!value) return 1;
+        baud = *value;
+    }
+
     VirtualInstrument instrument(settings);
+    TransmitQueue queue(baud);
 
     QFile commandLog;
     if (parser.isSet(QStringLiteral("command-log"))) {
@@ -207,11 +307,15 @@ int main(int argc, char* argv[]) {
                            .arg(commandLog.fileName(), commandLog.errorString()));
             return 1;
         }
-        instrument.setCommandObserver([&commandLog](const QByteArray& command) {
+    }
+    QStringList commands;
+    instrument.setCommandObserver([&commandLog, &commands](const QByteArray& command) {
+        commands << QString::fromLatin1(command);
+        if (commandLog.isOpen()) {
             commandLog.write(command + '\n');
             commandLog.flush();
-        });
-    }
+        }
+    });
 
     if (!installSignalHandlers()) {
         printError(QStringLiteral("cannot install signal handlers: %1").arg(qt_error_string(errno)));
@@ -233,5 +337,9 @@ int main(int argc, char* argv[]) {
     std::printf("port: %s\n", qPrintable(pty.slavePath()));
     std::fflush(stdout);
 
-    return serve(pty, instrument);
+    const int status = serve(pty, instrument, queue);
+    if (parser.isSet(QStringLiteral("state")) &&
+        !writeState(parser.value(QStringLiteral("state")), instrument, commands))
+        return 1;
+    return status;
 }
