@@ -1,0 +1,135 @@
+// lumora export against the virtual instrument: the files it writes, byte for byte, and what reaches the
+// instrument when the export fails or succeeds with --clear.
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Devsim.h"
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Dates and numbers follow the system's regional settings; the expected files were made under C.UTF-8.
+Run lumora(const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LANG", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LUMORA_PATH), arguments);
+    Run r;
+    if (!p.waitForFinished(kProcessGuardMs)) return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing: ") + path.toUtf8() + ">";
+}
+
+// Where two files part, shown around the first differing byte.
+QString firstDifference(const QByteArray& actual, const QByteArray& expected) {
+    qsizetype i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+    if (i == actual.size() && i == expected.size()) return {};
+    return QStringLiteral("first difference at byte %1:\n  actual:   %2\n  expected: %3")
+        .arg(i)
+        .arg(QString::fromUtf8(actual.mid(qMax<qsizetype>(0, i - 30), 60)))
+        .arg(QString::fromUtf8(expected.mid(qMax<qsizetype>(0, i - 30), 60)));
+}
+
+QStringList commandsIn(const QString& logFile) {
+    QFile f(logFile);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+const QString kData = QStringLiteral(LUMORA_TEST_DATA "/export/");
+
+}  // namespace
+
+class TestExportEndToEnd : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void filesAsExpected_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("gps");
+        QTest::addColumn<QString>("gpsSuffix");
+        QTest::newRow("older firmware, comma-delimited waypoints") << "gen1" << "2100" << "fugawi" << "_gps.txt";
+        QTest::newRow("newer firmware, PCX5 waypoints") << "gen2" << "2600" << "pcx5" << "_gps.wpt";
+    }
+    void filesAsExpected() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, model);
+        QFETCH(QString, gps);
+        QFETCH(QString, gpsSuffix);
+        Devsim devsim;
+        QVERIFY2(devsim.start({"--model", model, "--records", kData + fixture + ".json"}), qPrintable(devsim.errorString()));
+        const QString output = dir.filePath(fixture + ".txt");
+        const Run r = lumora({"export", "--port", devsim.port(), "--output", output, "--gps", gps});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QString("4 Sets of Data have been exported successfully\n"));
+        QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        diff = firstDifference(bytesOf(dir.filePath(fixture + gpsSuffix)), bytesOf(kData + fixture + "_expected" + gpsSuffix));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    void clearDeletesEveryRecord_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("older firmware") << "2100" << "gen1";
+        QTest::newRow("newer firmware") << "2600" << "gen2";
+    }
+    void clearDeletesEveryRecord() {
+        QFETCH(QString, model);
+        QFETCH(QString, fixture);
+        const QString state = dir.filePath(fixture + "-state.json");
+        Devsim devsim;
+        QVERIFY2(devsim.start({"--model", model, "--records", kData + fixture + ".json", "--state", state}),
+                 qPrintable(devsim.errorString()));
+        const Run r = lumora({"export", "--port", devsim.port(), "--output", dir.filePath(fixture + "-clear.xlsx"), "--clear"});
+        QCOMPARE(r.exitCode, 0);
+        devsim.stop();
+        const QJsonObject s = QJsonDocument::fromJson(bytesOf(state)).object();
+        QCOMPARE(s.value("recordsRemaining").toInt(-1), 0);
+    }
+
+    void failedOutputDeletesNothing() {
+        const QString log = dir.filePath("failed.log");
+        Devsim devsim;
+        QVERIFY2(devsim.start({"--model", "2100", "--records", kData + "gen1.json", "--command-log", log}),
+                 qPrintable(devsim.errorString()));
+        const Run r = lumora({"export", "--port", devsim.port(), "--output", dir.filePath("no/such/folder/out.txt"), "--clear"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains("The following error appeared while exporting"));
+        QVERIFY(!commandsIn(log).isEmpty());
+        for (const QString& command : commandsIn(log))
+            QVERIFY2(!command.startsWith("CM") && !command.startsWith("PM") && !command.startsWith("CD"), qPrintable(command));
+    }
+
+    void simulation() {
+        const Run r = lumora({"export", "--simulation", "--output", dir.filePath("sim.txt")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QString("5 Sets of Data have been exported successfully\n"));
+        QCOMPARE(bytesOf(dir.filePath("sim.txt")).count("\r\n"), 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportEndToEnd)
+#include "tst_exportend2end.moc"
