@@ -19,6 +19,12 @@ const QList<CliCommand>& commands() {
         {"export", "[conn] --output FILE [--format xlsx|text] [--gps pcx5|fugawi] [--fahrenheit] [--clear]",
          "Export the instrument's records to a workbook or a text file, optionally with GPS waypoints.", true,
          exportOptions(), exportCommand},
+        {"config", "list | show NAME | set NAME [conn] | delete NAME",
+         "Manage the stored interface configurations; --config NAME then stands for their settings.", false,
+         {}, configCommand},
+        {"update", "check [conn] --url URL [--timeout S] | download --url URL --output FILE [--timeout S]",
+         "Ask the update server for newer firmware for the instrument, or download a file from it.", false,
+         updateOptions(), updateCommand},
     };
     return list;
 }
@@ -49,7 +55,15 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     parser.addOption(version);
     parser.addOption(language);
     parser.addOptions(ConnectionOptions::commandLineOptions());
-    for (const CliCommand& command : commands()) parser.addOptions(command.options);
+    // Commands may share an option (e.g. --output); it is registered once.
+    QStringList registered;
+    for (const CliCommand& command : commands()) {
+        for (const QCommandLineOption& option : command.options) {
+            if (registered.contains(option.names().first())) continue;
+            registered << option.names();
+            parser.addOption(option);
+        }
+    }
 
     if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
         err << parser.errorText() << "\n";

@@ -52,3 +52,6 @@ int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QS
 int recordsCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> exportOptions();
+int configCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+int updateCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> updateOptions();

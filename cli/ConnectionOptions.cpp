@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "CDevices.h"
 #include "CDriver.h"
 
 namespace {
@@ -27,10 +28,31 @@ QList<QCommandLineOption> ConnectionOptions::commandLineOptions() {
         {QStringLiteral("init-timeout"), QStringLiteral("Time-out while probing the firmware, ms (default 1000)."), QStringLiteral("MS")},
         {QStringLiteral("trace"), QStringLiteral("Write the command traffic to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("simulation"), QStringLiteral("Simulate an instrument instead of using a port.")},
+        {QStringLiteral("config"), QStringLiteral("Use the stored interface configuration NAME."),
+         QStringLiteral("NAME")},
     };
 }
 
-std::optional<QString> ConnectionOptions::parse(const QCommandLineParser& parser, ConnectionOptions& o) {
+std::optional<QString> ConnectionOptions::parse(const QCommandLineParser& parser, ConnectionOptions& o,
+                                                bool requireInstrument) {
+    if (parser.isSet(QStringLiteral("config"))) {
+        const QString name = parser.value(QStringLiteral("config"));
+        CDevices devices;
+        devices.Load();
+        const CDevice* device = devices.FindByName(name);
+        if (!device) {
+            return QStringLiteral("--config: no configuration named \"%1\"; see lumora config list")
+                .arg(name);
+        }
+        o.port = device->ComPort();
+        o.baud = device->Baud;
+        o.parity = device->Parity;
+        o.dataBits = device->DataBits;
+        o.stopBits = device->WholeStopBits();
+        o.handshaking = device->Protocol;
+        o.termination = device->Termination;
+        o.readTimeout = device->ReadTimeout;
+    }
     auto number = [&](const char* name, qint32& target, qint32 min, qint32 max) -> std::optional<QString> {
         const QString option = QLatin1String(name);
         if (!parser.isSet(option)) return std::nullopt;
@@ -81,8 +103,8 @@ std::optional<QString> ConnectionOptions::parse(const QCommandLineParser& parser
     if (parser.isSet(QStringLiteral("handshake"))) o.handshaking = handshaking;
     o.traceFile = parser.value(QStringLiteral("trace"));
     o.simulation = parser.isSet(QStringLiteral("simulation"));
-    if (!o.simulation && !o.port.isValid())
-        return QStringLiteral("no instrument given: use --port DEV, or --simulation");
+    if (requireInstrument && !o.simulation && !o.port.isValid())
+        return QStringLiteral("no instrument given: use --port DEV, --config NAME, or --simulation");
     return std::nullopt;
 }
 

@@ -25,8 +25,10 @@ struct ConnectionOptions {
     bool simulation = false;
 
     static QList<QCommandLineOption> commandLineOptions();
-    // Reads the options; on a bad value returns the message for the user.
-    static std::optional<QString> parse(const QCommandLineParser& parser, ConnectionOptions& options);
+    // Reads the options; on a bad value returns the message for the user. With --config the stored
+    // configuration comes first and the options given override it.
+    static std::optional<QString> parse(const QCommandLineParser& parser, ConnectionOptions& options,
+                                        bool requireInstrument = true);
     // Copies the options into the driver's port properties, in the order the shell uses.
     void applyTo(CDriver& driver) const;
 };

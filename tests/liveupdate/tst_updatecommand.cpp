@@ -1,0 +1,138 @@
+// lumora update, run in-process against an HTTP server on the loopback interface and a simulated
+// instrument.
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CDriver.h"
+#include "Cli.h"
+#include "LoopbackServer.h"
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run lumora(const QStringList& arguments) {
+    Run run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.code = runCli(arguments, out, err);
+    out.flush();
+    err.flush();
+    return run;
+}
+
+}  // namespace
+
+class TestUpdateCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void checkDescribesTheInstrument() {
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply(
+            {LoopbackServer::reply("0\r\nFirmware\r\nTitle=New firmware\r\nVersion=1.20\r\n"
+                                   "Description=Faster\r\nFileName=hrv.s19\r\n")});
+        const Run run =
+            lumora({"update", "check", "--simulation", "--url", server.url("/lumora"), "--timeout", "30"});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringLiteral("new-firmware: yes\ntitle: New firmware\nversion: 1.20\n"
+                                         "description: Faster\nfile-name: hrv.s19\n"));
+        CDriver simulated;
+        simulated.setSimulation(true);
+        QCOMPARE(simulated.OpenPort(), qint32(OPS_OK));
+        QString query =
+            QStringLiteral("/lumora/default.asp?MOD=FRMW&DV=%1&DL=10000&LV=%2&SV=%3&SN=%4&CN=%5&MN=%6")
+                .arg(simulated.GetDriverInfo(DRI_VERSION), simulated.GetLongVersion(),
+                     simulated.GetShortVersion(), simulated.GetSerialNumber(), simulated.GetCompanyName(),
+                     simulated.GetManufacturerName());
+        const QString expected = "GET " + query.replace(' ', "%20") + " HTTP/1.1\r\n";
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests[0].left(expected.size()), expected.toLatin1());
+    }
+
+    void checkFailures_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no newer firmware") << LoopbackServer::reply("1") << "";
+        QTest::newRow("server code 91") << LoopbackServer::reply("91") << "Invalid syntax";
+        QTest::newRow("error page") << LoopbackServer::reply("x", "HTTP/1.1 500 Internal Server Error")
+                                    << "500";
+    }
+    void checkFailures() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, message);
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply({reply});
+        const Run run = lumora({"update", "check", "--simulation", "--url", server.url("/u")});
+        QCOMPARE(run.code, message.isEmpty() ? 0 : 1);
+        if (message.isEmpty())
+            QVERIFY(run.out.startsWith("new-firmware: no\n"));
+        else
+            QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    void download() {
+        const QByteArray body("S00600004844521B\r\nS9030000FC\r\n");
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply({LoopbackServer::reply(body)});
+        QTemporaryDir dir;
+        const QString file = dir.filePath("hrv.s19");
+        const Run run =
+            lumora({"update", "download", "--url", server.url("/files/hrv.s19"), "--output", file});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.err.endsWith("download: 100%\n"), qPrintable(run.err));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), body);
+    }
+
+    void downloadFailures_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("404") << QList<QByteArray>{LoopbackServer::reply("no", "HTTP/1.1 404 Not Found")}
+                             << "404 Not Found";
+        QTest::newRow("stalled") << QList<QByteArray>{} << "no reply from the update server within 1 s";
+    }
+    void downloadFailures() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QString, message);
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply(pieces, LoopbackServer::Mode::Stall);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("out");
+        const Run run =
+            lumora({"update", "download", "--url", server.url("/f"), "--output", file, "--timeout", "1"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void usage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no url") << QStringList{"update", "check", "--simulation"};
+        QTest::newRow("not http") << QStringList{"update", "check", "--simulation", "--url", "ftp://x/y"};
+        QTest::newRow("no output") << QStringList{"update", "download", "--url", "http://x/y"};
+        QTest::newRow("no path") << QStringList{"update", "download", "--url", "http://x", "--output", "f"};
+        QTest::newRow("bad timeout") << QStringList{"update",   "download", "--url",     "http://x/y",
+                                                    "--output", "f",        "--timeout", "0"};
+        QTest::newRow("no instrument") << QStringList{"update", "check", "--url", "http://x/y"};
+        QTest::newRow("unknown action") << QStringList{"update", "install"};
+    }
+    void usage() {
+        QFETCH(QStringList, arguments);
+        QCOMPARE(lumora(arguments).code, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateCommand)
+#include "tst_updatecommand.moc"
