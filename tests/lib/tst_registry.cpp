@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "SettingsFolder.h"
 #include "CRegistry.h"
 
 namespace {
@@ -44,12 +45,8 @@ class TestRegistry : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        mDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(mDir->isValid());
-        qputenv("LUMORA_SETTINGS_DIR", mDir->path().toLocal8Bit());
-    }
-    void cleanup() { mDir.reset(); }
+    void init() { QVERIFY(mSettings.renew()); }
+    void cleanup() { mSettings.release(); }
 
     void initialProperties() {
         const CRegistry registry;
@@ -303,7 +300,7 @@ private slots:
     void otherStoredType() {
         CRegistry registry = store();
         QVERIFY(registry.SaveString({}, "Seed", "x"));
-        const QString file = QDir(mDir->path()).filePath("HKEY_CURRENT_USER.ini");
+        const QString file = QDir(mSettings.path()).filePath("HKEY_CURRENT_USER.ini");
         QFile ini(file);
         QVERIFY(ini.open(QIODevice::Append));
         ini.write("[Software]\nTessaly%20GmbH\\Lumora\\Odd=dword:xyz\n");
@@ -385,7 +382,7 @@ private slots:
     void oneFilePerRootKey() {
         QVERIFY(store(kBase, HKEY_CURRENT_USER).SaveString({}, "Language", "ENG"));
         QVERIFY(store(kBase, HKEY_LOCAL_MACHINE).SaveString({}, "Vendor", "quillon"));
-        const QDir dir(mDir->path());
+        const QDir dir(mSettings.path());
         QVERIFY(QFileInfo::exists(dir.filePath("HKEY_CURRENT_USER.ini")));
         QVERIFY(QFileInfo::exists(dir.filePath("HKEY_LOCAL_MACHINE.ini")));
         QCOMPARE(store(kBase, HKEY_LOCAL_MACHINE)
@@ -400,7 +397,7 @@ private slots:
 
     // A folder that cannot be created: saves fail and loads give nothing, instead of reporting success.
     void unwritableFolder() {
-        const QString blocker = QDir(mDir->path()).filePath("plain-file");
+        const QString blocker = QDir(mSettings.path()).filePath("plain-file");
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
@@ -415,7 +412,7 @@ private slots:
     // File times can be coarser than two quick writes; every write must still look new to other processes.
     void everyWriteMovesTheTimeStamp() {
         CRegistry registry = store();
-        const QString file = QDir(mDir->path()).filePath("HKEY_CURRENT_USER.ini");
+        const QString file = QDir(mSettings.path()).filePath("HKEY_CURRENT_USER.ini");
         QVERIFY(registry.SaveString({}, "V", "aaaa"));
         QDateTime before = QFileInfo(file).lastModified();
         for (const char* value : {"bbbb", "cccc", "dddd"}) {
@@ -464,7 +461,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> mDir;
+    SettingsFolder mSettings;
 };
 
 QTEST_GUILESS_MAIN(TestRegistry)

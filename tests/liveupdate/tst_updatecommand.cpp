@@ -7,25 +7,12 @@
 
 #include "CDriver.h"
 #include "Cli.h"
+#include "InProcessCli.h"
 #include "LoopbackServer.h"
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run lumora(const QStringList& arguments) {
-    Run run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.code = runCli(arguments, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
+CliRun lumora(const QStringList& arguments) { return runLumora(arguments); }
 
 }  // namespace
 
@@ -39,7 +26,7 @@ private slots:
         server.setReply(
             {LoopbackServer::reply("0\r\nFirmware\r\nTitle=New firmware\r\nVersion=1.20\r\n"
                                    "Description=Faster\r\nFileName=hrv.s19\r\n")});
-        const Run run =
+        const CliRun run =
             lumora({"update", "check", "--simulation", "--url", server.url("/lumora"), "--timeout", "30"});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out, QStringLiteral("new-firmware: yes\ntitle: New firmware\nversion: 1.20\n"
@@ -71,7 +58,7 @@ private slots:
         LoopbackServer server;
         QVERIFY(server.listen());
         server.setReply({reply});
-        const Run run = lumora({"update", "check", "--simulation", "--url", server.url("/u")});
+        const CliRun run = lumora({"update", "check", "--simulation", "--url", server.url("/u")});
         QCOMPARE(run.code, message.isEmpty() ? 0 : 1);
         if (message.isEmpty())
             QVERIFY(run.out.startsWith("new-firmware: no\n"));
@@ -86,7 +73,7 @@ private slots:
         server.setReply({LoopbackServer::reply(body)});
         QTemporaryDir dir;
         const QString file = dir.filePath("hrv.s19");
-        const Run run =
+        const CliRun run =
             lumora({"update", "download", "--url", server.url("/files/hrv.s19"), "--output", file});
         QCOMPARE(run.code, 0);
         QVERIFY2(run.err.endsWith("download: 100%\n"), qPrintable(run.err));
@@ -110,7 +97,7 @@ private slots:
         server.setReply(pieces, LoopbackServer::Mode::Stall);
         QTemporaryDir dir;
         const QString file = dir.filePath("out");
-        const Run run =
+        const CliRun run =
             lumora({"update", "download", "--url", server.url("/f"), "--output", file, "--timeout", "1"});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "SettingsFolder.h"
 #include "CAppConfig.h"
 #include "CRegistry.h"
 #include "Language.h"
@@ -30,12 +31,8 @@ class TestAppConfig : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        mDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(mDir->isValid());
-        qputenv("LUMORA_SETTINGS_DIR", mDir->path().toLocal8Bit());
-    }
-    void cleanup() { mDir.reset(); }
+    void init() { QVERIFY(mSettings.renew()); }
+    void cleanup() { mSettings.release(); }
 
     void basePath() { QCOMPARE(CAppConfig::GetBasePath(), QStringLiteral("Software\\Tessaly GmbH\\Lumora")); }
 
@@ -125,7 +122,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> mDir;
+    SettingsFolder mSettings;
 };
 
 QTEST_GUILESS_MAIN(TestAppConfig)

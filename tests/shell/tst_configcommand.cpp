@@ -4,26 +4,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "SettingsFolder.h"
 #include "Cli.h"
+#include "InProcessCli.h"
 #include "ConnectionOptions.h"
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run lumora(const QStringList& arguments) {
-    Run run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.code = runCli(arguments, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
+CliRun lumora(const QStringList& arguments) { return runLumora(arguments); }
 
 }  // namespace
 
@@ -31,16 +19,12 @@ class TestConfigCommand : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        mDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(mDir->isValid());
-        qputenv("LUMORA_SETTINGS_DIR", mDir->path().toLocal8Bit());
-    }
-    void cleanup() { mDir.reset(); }
+    void init() { QVERIFY(mSettings.renew()); }
+    void cleanup() { mSettings.release(); }
 
     void setShowListDelete() {
         QCOMPARE(lumora({"config", "list"}).out, QString());
-        Run run = lumora({"config", "set", "Lab bench", "--port", "/dev/ttyUSB0", "--baud", "9600",
+        CliRun run = lumora({"config", "set", "Lab bench", "--port", "/dev/ttyUSB0", "--baud", "9600",
                           "--stop-bits", "1.5", "--handshake", "hardware", "--termination", "lf"});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QString());
@@ -86,7 +70,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, code);
         QFETCH(QString, message);
-        const Run run = lumora(arguments);
+        const CliRun run = lumora(arguments);
         QCOMPARE(run.code, code);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(lumora({"config", "list"}).out, QString());
@@ -115,7 +99,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> mDir;
+    SettingsFolder mSettings;
 };
 
 QTEST_GUILESS_MAIN(TestConfigCommand)

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "SettingsFolder.h"
 #include "CAppConfig.h"
 #include "CDevices.h"
 #include "CDriver.h"
@@ -43,12 +44,8 @@ class TestDevices : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        mDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(mDir->isValid());
-        qputenv("LUMORA_SETTINGS_DIR", mDir->path().toLocal8Bit());
-    }
-    void cleanup() { mDir.reset(); }
+    void init() { QVERIFY(mSettings.renew()); }
+    void cleanup() { mSettings.release(); }
 
     void freshInstallationHasNone() {
         CDevices devices;
@@ -248,7 +245,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> mDir;
+    SettingsFolder mSettings;
 };
 
 QTEST_GUILESS_MAIN(TestDevices)

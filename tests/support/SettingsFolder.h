@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <memory>
+
+// A fresh settings folder for each test function: the store reads LUMORA_SETTINGS_DIR.
+class SettingsFolder {
+public:
+    // Call from init(); false when no temporary folder could be made.
+    bool renew() {
+        mDir = std::make_unique<QTemporaryDir>();
+        if (!mDir->isValid()) return false;
+        qputenv("LUMORA_SETTINGS_DIR", mDir->path().toLocal8Bit());
+        return true;
+    }
+    void release() { mDir.reset(); }
+    QString path() const { return mDir ? mDir->path() : QString(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+};
