@@ -49,16 +49,24 @@ void reportDriverErrors(CDriver& driver, QTextStream& err) {
     });
 }
 
-bool openForWork(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
-    QString detected;
+qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& connection, QString& detected) {
     QObject::connect(&driver, &CDriver::InvalidFirmware, [&detected](const QString& f) { detected = f; });
     driver.setLanguage(c.language);
     connection.applyTo(driver);
-    const qint32 status = driver.OpenPort();
-    if (status == OPS_OK) return true;
+    return driver.OpenPort();
+}
+
+void reportNotReady(CliContext& c, CDriver& driver, qint32 status, const QString& detected) {
     QString text = openMessage(c, status, driver.FirmwareError(), detected, driver.GetDriverInfo(DRI_FIRMWARE));
     if (text.isEmpty()) text = QStringLiteral("the instrument is not ready (%1)").arg(openStatusName(status));
     c.err << cliMessage(c, 409) << ": " << text << '\n';
+}
+
+bool openForWork(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
+    QString detected;
+    const qint32 status = openInstrument(c, driver, connection, detected);
+    if (status == OPS_OK) return true;
+    reportNotReady(c, driver, status, detected);
     driver.ClosePort();
     return false;
 }

@@ -13,11 +13,7 @@ int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QS
     CDriver driver;
     reportDriverErrors(driver, c.err);
     QString detected;
-    QObject::connect(&driver, &CDriver::InvalidFirmware, [&detected](const QString& f) { detected = f; });
-    driver.setLanguage(c.language);
-    connection.applyTo(driver);
-
-    const qint32 status = driver.OpenPort();
+    const qint32 status = openInstrument(c, driver, connection, detected);
     const bool talking = status == OPS_OK || status == OPS_WRONG_FIRMWARE;
     auto ask = [&](QString (CDriver::*query)()) { return talking ? (driver.*query)() : QString(); };
 

@@ -13,23 +13,16 @@ bool readDeviceInfo(CliContext& c, const ConnectionOptions& connection, DeviceIn
     CDriver driver;
     reportDriverErrors(driver, c.err);
     QString detected;
-    QObject::connect(&driver, &CDriver::InvalidFirmware, [&detected](const QString& f) { detected = f; });
-    driver.setLanguage(c.language);
-    connection.applyTo(driver);
-    const qint32 status = driver.OpenPort();
-    const QString message =
-        openMessage(c, status, driver.FirmwareError(), detected, driver.GetDriverInfo(DRI_FIRMWARE));
+    const qint32 status = openInstrument(c, driver, connection, detected);
     // Out-dated or beta firmware is exactly what an update is for; only an instrument that does not
     // talk cannot be described.
     if (status != OPS_OK && status != OPS_WRONG_FIRMWARE) {
-        c.err << cliMessage(c, 409) << ": "
-              << (message.isEmpty()
-                      ? QStringLiteral("the instrument is not ready (%1)").arg(openStatusName(status))
-                      : message)
-              << '\n';
+        reportNotReady(c, driver, status, detected);
         driver.ClosePort();
         return false;
     }
+    const QString message =
+        openMessage(c, status, driver.FirmwareError(), detected, driver.GetDriverInfo(DRI_FIRMWARE));
     if (!message.isEmpty()) c.err << message << '\n';
     info.DriverVersion = driver.GetDriverInfo(DRI_VERSION);
     info.DriverLanguageCode = QStringLiteral("10000");
