@@ -1,15 +1,24 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QObject>
+#include <QString>
+#include <QVariant>
 
+#include <functional>
 #include <memory>
 
 #include "Clock.h"
+#include "FirmwareImage.h"
+#include "LoaderTypes.h"
 #include "SerialPort.h"
 #include "hrv2100_export.h"
 
-// Writes new firmware through the instrument's boot loader over the driver's open port.
-// The driver keeps owning the port; the loader borrows it.
+class FirmwareFileDialog;
+
+// Writes new firmware through the instrument's boot loader over the driver's open port, and reads, checks and
+// converts firmware files. The driver keeps owning the port; the loader borrows it.
 class HRV2100_EXPORT CFlashBootLoader : public QObject {
     Q_OBJECT
 
@@ -18,10 +27,93 @@ public:
                      QObject* parent = nullptr);
     ~CFlashBootLoader() override;
 
+    bool DisableHighSpeedDownload() const { return mDisableHighSpeedDownload; }
+    void setDisableHighSpeedDownload(bool on) { mDisableHighSpeedDownload = on; }
+    qint32 DownloadError() const { return mDownloadError; }
+    bool UseFBL1() const { return mUseFBL1; }
+    void setUseFBL1(bool on) { mUseFBL1 = on; }
+    bool Trace() const { return mTrace; }
+    void setTrace(bool on) { mTrace = on; }
+    QString TraceFileName() const { return mTraceFileName; }
+    void setTraceFileName(const QString& fileName) { mTraceFileName = fileName; }
+
+    // The whole update: check the file, reach the boot loader, erase, write, verify, start. True on success.
+    bool Download(const QString& FileName);
+    QString GetDownloadErrorText(qint32 enmDownloadError) const;
+    void GetFileInformation(const QString& FileName, bool& FileIsValid, qint32& FileType, qint32& FileSize,
+                            QDateTime& FileDate, QString& Application, float& Version);
+    // The same for callers that hold only variants; the outputs become bool, int, int, date, string, float.
+    void GetFileInformation_VBScript(const QVariant& FileName, QVariant& FileIsValid, QVariant& FileType,
+                                     QVariant& FileSize, QVariant& FileDate, QVariant& Application,
+                                     QVariant& Version);
+    // The boot loader's version text, asked of the instrument.
+    QString GetVersion();
+    // Writes the binary file (same name, ".fwb") for a valid S-record file.
+    bool ConvertToBinaryFile(const QString& FirmwareHexFile);
+    // The file dialog's choice; empty when cancelled or when the host installed no dialog.
+    QString SelectFirmwareFile(const QString& DialogTitle = {}, const QString& StartFolder = {});
+    QString ToHex2(quint8 bytDataByte) const;
+    // One S2 record line for the first 16 characters of `strData` (codes 0 to 255) at `lngAdr`; empty when
+    // there are fewer than 16 or a code does not fit a byte.
+    QString MakeSRECString1(qint32 lngAdr, const QString& strData) const;
+
+    // Installed by a windowed host; the library itself shows no windows.
+    void setFileDialog(std::shared_ptr<FirmwareFileDialog> dialog);
+
     SerialPort& port() const { return *mPort; }
+    bool highSpeed() const { return mHighSpeed; }
+
+signals:
+    void DownloadStatus(qint32 Status, qint16 Progress, qint32 Error);
+    void Error(qint32 ErrorNumber, const QString& ErrorDescription, const QString& ErrorFunction);
+    void TraceSend(const QString& data);
+    void TraceReceive(const QString& data);
 
 private:
+    struct InitResult {
+        bool ok = false;
+        int generation = 0;
+    };
+
+    // Runs `work`; a failure becomes the Error event. False when it failed.
+    bool guarded(const char* operation, const std::function<void()>& work);
+    QString text(int number) const;
+    bool loadFile(const QString& fileName, qint32 type);
+
+    // The boot-loader dialogue.
+    QByteArray transaction(const QByteArray& command, bool appendCr, bool awaitResponse, int timeoutMs);
+    void pause(int ms);
+    void setHighSpeed(bool on);
+    void displayLine(const QByteArray& text, int line, bool clearFirst);
+    int probe();
+    void enterBootMonitor();
+    int bootLoaderVersion();
+    InitResult initialise();
+    void status(qint32 status, int progress);
+    void fail(qint32 error);
+    bool downloadGeneration2(const QString& fileName);
+    bool eraseGeneration2();
+    bool writeBlocks(qint32 address, qint32 length, bool silent);
+    bool checkFlash(int pass);
+    bool downloadGeneration1(const QString& fileName);
+    bool eraseGeneration1Once();
+    bool sendRecords(qint32 address, qint32 length, bool silent);
+    void waitForPrompt();
+    bool mainPassImage(const QString& fileName, qint32& highest);
+    void logSend(const QString& data);
+    void logReceive(const QString& data);
+
     std::shared_ptr<SerialPort> mPort;
     std::shared_ptr<Clock> mClock;
+    std::shared_ptr<FirmwareFileDialog> mFileDialog;
     qint32 mLanguage;
+
+    bool mDisableHighSpeedDownload = false;
+    bool mUseFBL1 = false;
+    bool mTrace = false;
+    QString mTraceFileName;
+    qint32 mDownloadError = DLES_NO_ERROR;
+    bool mHighSpeed = false;
+    QString mSavedSettings;
+    FirmwareImage mImage;
 };

@@ -1,0 +1,437 @@
+// The boot-loader dialogue of CFlashBootLoader: reaching the boot loader, erasing, writing in two passes
+// (everything from 0x4010 first, the head block at 0x4000 last, so an interrupted download never leaves a
+// runnable but incomplete application), verifying and starting.
+
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QVersionNumber>
+
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "CFlashBootLoader.h"
+#include "FirmwareFile.h"
+
+namespace {
+
+const QString kHighSpeedSettings = QStringLiteral("38400,N,8,1");
+constexpr int kBlockSize = 16;
+constexpr int kProgressEvery = 64;  // blocks (1 KiB of image) between progress events
+
+// Display lines of the instrument.
+constexpr int kLineDriverVersion = 5;
+constexpr int kLineSpeedMode = 6;
+constexpr int kLineProgramming = 7;
+constexpr int kLineChecksum = 8;
+
+// Probe states.
+constexpr int kProbeNoAnswer = 0;
+constexpr int kProbeApplication = 1;
+constexpr int kProbeMonitor = 2;
+constexpr int kProbeLoaderReady = 3;
+
+bool contains(const QByteArray& response, const char* marker) { return response.contains(marker); }
+
+// The hexadecimal digits right after the first "0x"; std::nullopt when there are none.
+std::optional<qint64> hexAfter0x(const QByteArray& response) {
+    const qsizetype at = response.indexOf("0x");
+    if (at < 0) return std::nullopt;
+    qsizetype end = at + 2;
+    while (end < response.size() && end - at - 2 < 8 && std::isxdigit(static_cast<unsigned char>(response[end])))
+        ++end;
+    if (end == at + 2) return std::nullopt;
+    return response.mid(at + 2, end - at - 2).toLongLong(nullptr, 16);
+}
+
+// Whole percent with halves going to the even neighbour.
+qint16 percent(int block, int blocks) {
+    const double value = block * (100.0 / blocks);
+    const double floor = std::floor(value);
+    const double rest = value - floor;
+    double rounded = floor;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(floor, 2.0) != 0.0)) rounded = floor + 1;
+    return static_cast<qint16>(rounded);
+}
+
+QString hexTrace(const QByteArray& bytes) {
+    QString text = QStringLiteral("Hex: ");
+    for (char c : bytes) text += FirmwareFile::toHex2(static_cast<quint8>(c)) + QLatin1Char(' ');
+    return text;
+}
+
+QByteArray driverVersionText() {
+    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(LUMORA_VERSION));
+    return "HRV2100.DLL v" + QByteArray::number(version.majorVersion()) + '.' +
+           QByteArray::number(version.minorVersion()) + '.' + QByteArray::number(version.microVersion());
+}
+
+}  // namespace
+
+// ---- the dialogue's building blocks ---------------------------------------------------------
+
+void CFlashBootLoader::pause(int ms) { mClock->sleepMs(ms); }
+
+QByteArray CFlashBootLoader::transaction(const QByteArray& command, bool appendCr, bool awaitResponse,
+                                         int timeoutMs) {
+    QByteArray wire = command;
+    if (appendCr) wire += '\r';
+    if (awaitResponse) mPort->clearInput();
+    mPort->write(wire);
+    logSend(QString::fromLatin1(wire));
+    if (!awaitResponse) return {};
+
+    pause(300);
+    QByteArray response;
+    for (int remaining = timeoutMs;;) {
+        response += mPort->readAll();
+        pause(100);
+        remaining -= 100;
+        if (remaining < 0) break;
+        if (response.contains('\n') || response.contains('\r')) {
+            if (response.size() > 1) response.chop(1);
+            break;
+        }
+    }
+    logReceive(QString::fromLatin1(response));
+    return response;
+}
+
+void CFlashBootLoader::setHighSpeed(bool on) {
+    if (on == mHighSpeed) return;
+    if (on) {
+        mSavedSettings = mPort->settings();
+        mPort->setSettings(kHighSpeedSettings);
+    } else {
+        mPort->setSettings(mSavedSettings);
+    }
+    mHighSpeed = on;
+}
+
+void CFlashBootLoader::displayLine(const QByteArray& text, int line, bool clearFirst) {
+    const char index = static_cast<char>('0' + qBound(1, line, 8) - 1);
+    if (clearFirst) transaction(QByteArray("C") + index, false, true, 500);
+    transaction(QByteArray("D") + index + text + '\0', false, true, 500);
+}
+
+int CFlashBootLoader::probe() {
+    const QByteArray response = transaction("M", true, true, 2000);
+    if (contains(response, "*1")) return kProbeApplication;
+    if (contains(response, "**")) return kProbeMonitor;
+    if (contains(response, "##")) return kProbeLoaderReady;
+    // A boot loader left at high speed by an earlier download only hears us there.
+    setHighSpeed(true);
+    const bool ready = contains(transaction("M", true, true, 500), "##");
+    // Where it answered is where the rest of the dialogue has to take place.
+    if (!ready) setHighSpeed(false);
+    return ready ? kProbeLoaderReady : kProbeNoAnswer;
+}
+
+void CFlashBootLoader::enterBootMonitor() {
+    transaction("XX 4827", true, true, 500);
+    transaction("XMon", true, true, 500);
+    pause(200);
+}
+
+int CFlashBootLoader::bootLoaderVersion() {
+    const QByteArray response = transaction("Q", false, true, 2000);
+    if (mUseFBL1) return 100;
+    const qsizetype f = response.indexOf("FBL");
+    if (f < 0) return 0;
+    const qsizetype blank = response.indexOf(' ', f + 5);
+    if (blank < 0) return 0;
+    const QString number = QString::fromLatin1(response.mid(f + 4, blank - (f + 4)));
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    if (point < 0) return 0;
+    const QStringList parts = number.split(QLatin1Char('.'));
+    auto whole = [](const QString& part) { return static_cast<int>(FirmwareFile::lenientNumber(part)); };
+    return whole(parts[0]) * 100 + whole(parts[1]);
+}
+
+CFlashBootLoader::InitResult CFlashBootLoader::initialise() {
+    int state = probe();
+    if (state == kProbeLoaderReady) return {true, 2};
+    if (state == kProbeApplication) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            enterBootMonitor();
+            state = probe();
+            if (state == kProbeMonitor) break;
+        }
+    }
+    const int version = bootLoaderVersion();
+    if (version < 100) return {false, 0};
+    if (version < 200) return {true, 1};
+
+    if (mDisableHighSpeedDownload) {
+        transaction("X", false, true, 500);
+        displayLine("Mode  ", kLineSpeedMode, false);
+    } else {
+        if (contains(transaction("Y", false, true, 500), "384")) setHighSpeed(true);
+        pause(100);
+        displayLine(driverVersionText(), kLineDriverVersion, false);
+        displayLine("Mode H", kLineSpeedMode, false);
+    }
+    if (contains(transaction("M", false, true, 500), "##")) return {true, 2};
+    return {false, 0};
+}
+
+void CFlashBootLoader::status(qint32 status, int progress) {
+    emit DownloadStatus(status, static_cast<qint16>(progress), DLES_NO_ERROR);
+}
+
+void CFlashBootLoader::fail(qint32 error) {
+    mDownloadError = error;
+    emit DownloadStatus(DLST_FAILED, 0, error);
+}
+
+bool CFlashBootLoader::mainPassImage(const QString& fileName, qint32& highest) {
+    if (!loadFile(fileName, FirmwareFile::typeFromName(fileName))) return false;
+    highest = mImage.highestUsedAddress();
+    return highest >= FirmwareImage::kMainPassStart;
+}
+
+// ---- the download ---------------------------------------------------------------------------
+
+bool CFlashBootLoader::Download(const QString& FileName) {
+    bool result = false;
+    auto eraseImage = qScopeGuard([this] { mImage.erase(); });
+    guarded("Download", [&] {
+        status(DLST_CHECK_FILE, 0);
+        if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) {
+            fail(DLES_FILE_NOT_FOUND);
+            return;
+        }
+        bool valid = false;
+        qint32 type = FT_UNKNOWN, size = 0;
+        QDateTime date;
+        QString application;
+        float version = 0;
+        GetFileInformation(FileName, valid, type, size, date, application, version);
+        if (!valid) {
+            fail(DLES_INVALID_FILE);
+            return;
+        }
+        status(DLST_INIT_MONITOR, 0);
+        const InitResult init = initialise();
+        if (!init.ok) {
+            fail(DLES_FBL_NOT_SUPPORTED);
+            return;
+        }
+        result = init.generation == 1 ? downloadGeneration1(FileName) : downloadGeneration2(FileName);
+        if (result) status(DLST_COMPLETE, 0);
+    });
+    return result;
+}
+
+// ---- generation 2: raw blocks behind an address, flash checksum -----------------------------
+
+bool CFlashBootLoader::eraseGeneration2() {
+    if (!contains(transaction("M", true, true, 2000), "##")) return false;
+    for (int attempt = 0; attempt < 4; ++attempt)
+        if (contains(transaction("EA", true, true, 30000), "#0")) break;
+    mPort->clearInput();
+    return !contains(transaction("B", true, true, 2500), "not");
+}
+
+bool CFlashBootLoader::downloadGeneration2(const QString& fileName) {
+    auto eraseImage = qScopeGuard([this] { mImage.erase(); });
+    status(DLST_ERASE_FLASH, 0);
+    if (!eraseGeneration2()) {
+        fail(DLES_FLASH_NOT_ERASED);
+        return false;
+    }
+    status(DLST_INIT_DOWNLOAD, 0);
+    qint32 highest = 0;
+    const bool written = contains(transaction("M", true, true, 2000), "##") && mainPassImage(fileName, highest) &&
+                         writeBlocks(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false);
+    if (!written) {
+        fail(DLES_COMMUNICATION_ERROR);
+        return false;
+    }
+    // The head block makes the application runnable, so it goes only onto a flash proven good without it.
+    if (checkFlash(0))
+        writeBlocks(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
+    // The display shows a failed checksum; the caller learns of it from the result.
+    if (!checkFlash(1)) return false;
+    if (contains(transaction("R", false, true, 150), "#1")) return false;
+    setHighSpeed(false);
+    return true;
+}
+
+bool CFlashBootLoader::writeBlocks(qint32 address, qint32 length, bool silent) {
+    const int blocks = length / kBlockSize + 1;
+    QByteArray setAddress = "A";
+    setAddress += static_cast<char>((address >> 16) & 0xFF);
+    setAddress += static_cast<char>((address >> 8) & 0xFF);
+    setAddress += static_cast<char>(address & 0xFF);
+    const QByteArray response = transaction(setAddress, true, true, 500);
+    const bool addressSet = contains(response, "0x0") && hexAfter0x(response) == address;
+    pause(50);
+    if (!addressSet) return false;
+
+    if (!silent) displayLine("Prog: Download  ", kLineProgramming, true);
+    mPort->clearOutput();
+    mPort->clearInput();
+    pause(1000);
+    if (!silent) status(DLST_DOWNLOAD, 0);
+
+    bool failed = false;
+    for (int block = 1; block <= blocks; ++block) {
+        mPort->write("Q");
+        logSend(QStringLiteral("Q"));
+        const QByteArray data = mImage.bytes(address, kBlockSize);
+        mPort->write(data);
+        logSend(hexTrace(data));
+        address += kBlockSize;
+        // The loader acknowledges nothing while it takes blocks; anything it sends is a complaint.
+        if (mPort->bytesWaiting() > 0) {
+            failed = true;
+            break;
+        }
+        if (!silent && block % kProgressEvery == 1) {
+            status(DLST_DOWNLOAD, percent(block, blocks));
+            mClock->processEvents();
+        }
+    }
+    pause(1000);
+    if (failed) {
+        mPort->clearInput();
+        if (!silent) {
+            fail(DLES_COMMUNICATION_ERROR);
+            displayLine("Prog: Failed    ", kLineProgramming, true);
+        }
+        return false;
+    }
+    if (!silent) {
+        status(DLST_DOWNLOAD, 100);
+        displayLine("Prog: Finished  ", kLineProgramming, true);
+    }
+    return true;
+}
+
+bool CFlashBootLoader::checkFlash(int pass) {
+    status(DLST_CHECK_FLASH, pass);
+    std::optional<qint64> end;
+    if (contains(transaction("M", true, true, 2000), "##")) {
+        const QByteArray info = transaction("I", true, true, 500);
+        const QList<QByteArray> fields = info.split(',');
+        bool ok = false;
+        if (info.startsWith('I') && fields.size() > 5) {
+            const qint64 value = fields[5].trimmed().toLongLong(&ok, 16);
+            if (ok) end = value;
+        }
+    }
+    // Pass 0 comes before the head block is written: the flash still holds erased bytes there.
+    const QByteArray head = mImage.bytes(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize);
+    if (pass == 0)
+        mImage.store(FirmwareImage::kApplicationStart, QByteArray(FirmwareImage::kHeadBlockSize, FirmwareImage::kErased));
+    // Without an end address inside the image there is nothing to compare, and the check fails.
+    std::optional<qint32> local;
+    if (end && *end > FirmwareImage::kApplicationStart && *end <= FirmwareImage::kSize)
+        local = mImage.checksum(FirmwareImage::kApplicationStart, qint32(*end) - FirmwareImage::kApplicationStart);
+    mImage.store(FirmwareImage::kApplicationStart, head);
+
+    const std::optional<qint64> instrument = hexAfter0x(transaction("Z", true, true, 2500));
+    const bool equal = local && instrument && *local == *instrument;
+    displayLine("CRC " + QByteArray::number(instrument.value_or(0)) + (equal ? " ok" : " failed"), kLineChecksum,
+                true);
+    return equal;
+}
+
+// ---- generation 1: S-record lines ------------------------------------------------------------
+
+bool CFlashBootLoader::eraseGeneration1Once() {
+    transaction("P", true, true, 5000);
+    pause(500);
+    const QByteArray response = transaction("LP3X443333536760788299V8", true, true, 30000);
+    if (contains(response, "S9")) waitForPrompt();
+    return contains(response, "Code: 0");
+}
+
+void CFlashBootLoader::waitForPrompt() {
+    const qint64 start = mClock->elapsedMs();
+    do {
+        const QByteArray response = transaction("SS9", true, true, 2500);
+        mClock->processEvents();
+        if (contains(response, "##") || contains(response, "**")) return;
+    } while (mClock->elapsedMs() - start <= 3000);
+}
+
+bool CFlashBootLoader::downloadGeneration1(const QString& fileName) {
+    auto eraseImage = qScopeGuard([this] { mImage.erase(); });
+    status(DLST_ERASE_FLASH, 0);
+    bool erased = false;
+    for (int attempt = 0; attempt < 3 && !erased; ++attempt) erased = eraseGeneration1Once();
+    if (!erased) {
+        fail(DLES_FLASH_NOT_ERASED);
+        return false;
+    }
+    status(DLST_INIT_DOWNLOAD, 0);
+    qint32 highest = 0;
+    const bool written =
+        mainPassImage(fileName, highest) &&
+        sendRecords(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false) &&
+        sendRecords(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
+    if (!written) {
+        fail(DLES_COMMUNICATION_ERROR);
+        return false;
+    }
+    return !contains(transaction("R", false, true, 150), "not");
+}
+
+bool CFlashBootLoader::sendRecords(qint32 address, qint32 length, bool silent) {
+    const int records = length / kBlockSize + 1;
+    mPort->clearOutput();
+    mPort->clearInput();
+    pause(1000);
+    transaction("P", false, true, 2000);
+    mPort->clearOutput();
+    mPort->clearInput();
+    pause(1000);
+    if (!silent) status(DLST_DOWNLOAD, 0);
+
+    bool failed = false;
+    for (int record = 1; record <= records; ++record) {
+        const QString line = FirmwareFile::sRecordLine16(address, mImage.bytes(address, kBlockSize));
+        transaction(line.toLatin1(), true, false, 0);
+        address += kBlockSize;
+        if (mPort->bytesWaiting() > 0) {
+            failed = true;
+            break;
+        }
+        if (!silent && record % kProgressEvery == 1) {
+            status(DLST_DOWNLOAD, percent(record, records));
+            mClock->processEvents();
+        }
+    }
+    pause(500);
+    if (failed) {
+        mPort->clearInput();
+        if (!silent) fail(DLES_COMMUNICATION_ERROR);
+        return false;
+    }
+    if (contains(transaction("S9030000FC", true, true, 2000), "S9")) waitForPrompt();
+    if (!silent) status(DLST_DOWNLOAD, 100);
+    return true;
+}
+
+// ---- boot-loader version --------------------------------------------------------------------
+
+QString CFlashBootLoader::GetVersion() {
+    QString version;
+    guarded("GetVersion", [&] {
+        QByteArray kept;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QByteArray response = transaction("GV F", true, true, 500);
+            // Only blanks are trimmed: the line structure carries the version text.
+            while (response.startsWith(' ')) response.remove(0, 1);
+            while (response.endsWith(' ')) response.chop(1);
+            if (!response.isEmpty()) kept = response;
+            if (!kept.startsWith("*7")) break;
+        }
+        const qsizetype start = kept.indexOf("\r\n\r");
+        const qsizetype end = start < 0 ? -1 : kept.indexOf("##", start + 3);
+        version = QString::fromLatin1(end < 0 ? kept : kept.mid(start + 3, end - start - 3));
+    });
+    return version;
+}
