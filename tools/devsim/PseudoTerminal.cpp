@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 PseudoTerminal::~PseudoTerminal() { close(); }
 
@@ -36,6 +37,19 @@ bool PseudoTerminal::open() {
     if (flags < 0 || ::fcntl(masterFd_, F_SETFL, flags | O_NONBLOCK) != 0) return fail("fcntl");
     if (::fcntl(masterFd_, F_SETFD, FD_CLOEXEC) != 0) return fail("fcntl");
     return true;
+}
+
+int PseudoTerminal::clientSpeed() const {
+    termios tio{};
+    if (slaveFd_ < 0 || ::tcgetattr(slaveFd_, &tio) != 0) return -1;
+    static constexpr std::pair<speed_t, int> speeds[] = {
+        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},
+        {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
+    };
+    const speed_t speed = ::cfgetospeed(&tio);
+    for (const auto& [code, baud] : speeds)
+        if (code == speed) return baud;
+    return -1;
 }
 
 void PseudoTerminal::close() {

@@ -20,6 +20,8 @@ public:
     int masterFd() const { return masterFd_; }
     QString slavePath() const { return slavePath_; }
     QString errorString() const { return errorString_; }
+    // The line speed the client set on its side, in baud; -1 when it cannot be read.
+    int clientSpeed() const;
 
 private:
     bool fail(const char* what);

@@ -19,6 +19,14 @@ TransmitQueue::TransmitQueue(int baud) {
     tokens_ = capacity_;
 }
 
+void TransmitQueue::setBaud(int baud) {
+    const bool wasPaced = charsPerSecond_ > 0;
+    charsPerSecond_ = baud > 0 ? baud / bitsPerCharacter : 0;
+    if (charsPerSecond_ == 0) return;
+    capacity_ = std::max(1.0, charsPerSecond_ * burstNs / 1e9);
+    tokens_ = wasPaced ? std::min(tokens_, capacity_) : capacity_;
+}
+
 void TransmitQueue::observe(QByteArrayView received) {
     for (char c : received) {
         if (c == xoff) paused_ = true;

@@ -13,6 +13,8 @@ public:
 
     // baud 0: unpaced, everything may go at once.
     explicit TransmitQueue(int baud = 0);
+    // A new line speed from now on; 0 ends the pacing.
+    void setBaud(int baud);
 
     // Follows the flow-control bytes in received input; the last one wins.
     void observe(QByteArrayView received);

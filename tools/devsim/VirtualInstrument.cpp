@@ -85,7 +85,9 @@ QByteArrayList recordFields(const MeasurementDatabase::Series& series,
 VirtualInstrument::VirtualInstrument() : VirtualInstrument(Settings{}) {}
 
 VirtualInstrument::VirtualInstrument(Settings settings)
-    : settings_(std::move(settings)), generation_(generationOf(settings_.shortVersion)) {}
+    : settings_(std::move(settings)),
+      bootLoader_(settings_.bootLoader),
+      generation_(generationOf(settings_.shortVersion)) {}
 
 int VirtualInstrument::generationOf(const QByteArray& shortVersion) {
     const qsizetype blank = shortVersion.indexOf(' ');
@@ -125,7 +127,11 @@ bool VirtualInstrument::applyModelPreset(QStringView model, Settings& settings) 
 QByteArray VirtualInstrument::feed(const QByteArray& in) {
     QByteArray out;
     for (char c : in) {
-        if (c == xon || c == xoff) continue;
+        const bool rawByte = settings_.mode == Mode::BootMonitor && bootLoader_.takesRawBytes();
+        if ((c == xon || c == xoff) && !rawByte) {
+            if (flowControlObserver_) flowControlObserver_(c);
+            continue;
+        }
         if (settings_.mode == Mode::BootMonitor)
             receiveMonitorByte(c, out);
         else
@@ -135,6 +141,10 @@ QByteArray VirtualInstrument::feed(const QByteArray& in) {
 }
 
 void VirtualInstrument::setCommandObserver(CommandObserver observer) { observer_ = std::move(observer); }
+
+void VirtualInstrument::setFlowControlObserver(FlowControlObserver observer) {
+    flowControlObserver_ = std::move(observer);
+}
 
 bool VirtualInstrument::isCommandEnd(char c) {
     const bool pairedLf = c == lf && lastWasCr_;
@@ -155,14 +165,21 @@ void VirtualInstrument::receiveApplicationByte(char c, QByteArray& out) {
 }
 
 void VirtualInstrument::receiveMonitorByte(char c, QByteArray& out) {
-    // The monitor keeps no command buffer: it reacts to single bytes and drops everything it does not know.
-    const bool commandEnd = isCommandEnd(c);
-    if (c == 'M') {
-        notifyCommand("M");
-        send({monitorPrompt}, out);
-    } else if (commandEnd) {
-        notifyCommand({});
-        send({monitorPrompt}, out);
+    BootLoaderSimulation::Output reply;
+    bootLoader_.receive(c, reply);
+    for (const QByteArray& command : reply.commands) notifyCommand(command);
+    send(reply.lines, out);
+    if (bootLoader_.takeStarted()) {
+        // The new application runs and tells its own version.
+        const QByteArray identification = bootLoader_.identification();
+        if (!identification.isEmpty()) {
+            settings_.shortVersion = identification;
+            settings_.longVersion = "Kavell " + identification;
+            generation_ = generationOf(identification);
+            image_.reset();
+        }
+        settings_.mode = Mode::Application;
+        lastWasCr_ = false;
     }
 }
 
@@ -216,7 +233,7 @@ const QHash<QByteArray, VirtualInstrument::Command>& VirtualInstrument::commandT
         {"SH", {&VirtualInstrument::setManufacturer, 0}},   {"DS", {&VirtualInstrument::getDatabaseSize, 1}},
         {"GM", {&VirtualInstrument::getMeasurement, 1}},    {"CM", {&VirtualInstrument::clearMeasurement, 1}},
         {"PM", {&VirtualInstrument::purgeMeasurements, 1}}, {"GD", {&VirtualInstrument::getDatabaseImage, 2}},
-        {"CD", {&VirtualInstrument::deleteSeries, 2}},
+        {"CD", {&VirtualInstrument::deleteSeries, 2}},       {"XMon", {&VirtualInstrument::enterMonitor, 0}},
     };
     return table;
 }
@@ -239,6 +256,8 @@ QByteArrayList VirtualInstrument::getManufacturer(const std::optional<QByteArray
 QByteArrayList VirtualInstrument::getVersion(const std::optional<QByteArray>& argument) {
     if (!argument) return {settings_.longVersion};
     if (*argument == "1") return {settings_.shortVersion};
+    // The application passes the boot loader's version text on.
+    if (*argument == "F" && bootLoader_.present()) return bootLoader_.versionReply();
     return {statusSyntaxError};
 }
 
@@ -246,6 +265,13 @@ QByteArrayList VirtualInstrument::unlockFactory(const std::optional<QByteArray>&
     if (argument != factoryCode) return {statusSyntaxError};
     factoryUnlocked_ = true;
     return {statusOk};
+}
+
+QByteArrayList VirtualInstrument::enterMonitor(const std::optional<QByteArray>& argument) {
+    if (!factoryUnlocked_ || argument) return {statusSyntaxError};
+    settings_.mode = Mode::BootMonitor;
+    bootLoader_.enterMonitor();
+    return {monitorPrompt};
 }
 
 QByteArrayList VirtualInstrument::setCompany(const std::optional<QByteArray>& argument) {

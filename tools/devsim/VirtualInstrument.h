@@ -7,13 +7,15 @@
 #include <functional>
 #include <optional>
 
+#include "BootLoaderSimulation.h"
 #include "MeasurementDatabase.h"
 
 // The serial protocol of a retroreflectometer, without any I/O: bytes from the host go in, the bytes the
 // instrument would send back come out. Keeping it free of file descriptors lets tests drive it directly and
 // lets the simulator grow further dialogues (boot loader, stored measurements) without touching the pty code.
 // Pacing and XON/XOFF belong to the line, not to the protocol: see TransmitQueue. The flow-control bytes are
-// never part of a command, so they are dropped here.
+// never part of a command, so they are dropped here and handed to the flow-control observer; only the boot
+// loader's raw bytes (addresses, display texts, flash blocks) may be anything.
 class VirtualInstrument {
 public:
     enum class Mode {
@@ -37,6 +39,7 @@ public:
         bool imageFormatError = false;      // the generation-2 image carries a damaged measurement entry
 
         MeasurementDatabase database;
+        BootLoaderSimulation::Settings bootLoader;
     };
 
     // What the host changed in the database, for reporting at the end of a run.
@@ -48,6 +51,8 @@ public:
 
     // Called with every complete command (terminator stripped) and every monitor probe.
     using CommandObserver = std::function<void(const QByteArray& command)>;
+    // Called with every XON or XOFF byte that is flow control rather than data.
+    using FlowControlObserver = std::function<void(char byte)>;
 
     // Longest command kept; anything beyond is an overrun and the command counts as garbled.
     static constexpr qsizetype maxCommandLength = 4096;
@@ -67,8 +72,13 @@ public:
     QByteArray feed(const QByteArray& in);
 
     void setCommandObserver(CommandObserver observer);
+    void setFlowControlObserver(FlowControlObserver observer);
 
     const MeasurementDatabase& database() const { return settings_.database; }
+    const BootLoaderSimulation& bootLoader() const { return bootLoader_; }
+    Mode mode() const { return settings_.mode; }
+    // The speed the instrument's UART runs at now: the boot loader's high-speed mode changes it.
+    int lineSpeed() const { return bootLoader_.lineSpeed(); }
     const Statistics& statistics() const { return statistics_; }
     // The generation-2 image as "GD 1" sends it.
     const QByteArray& image();
@@ -106,12 +116,15 @@ private:
     QByteArrayList purgeMeasurements(const std::optional<QByteArray>& argument);
     QByteArrayList getDatabaseImage(const std::optional<QByteArray>& argument);
     QByteArrayList deleteSeries(const std::optional<QByteArray>& argument);
+    QByteArrayList enterMonitor(const std::optional<QByteArray>& argument);
 
     Settings settings_;
+    BootLoaderSimulation bootLoader_;
     int generation_ = 1;
     Statistics statistics_;
     std::optional<QByteArray> image_;  // built on demand, dropped when the database changes
     CommandObserver observer_;
+    FlowControlObserver flowControlObserver_;
     QByteArray buffer_;
     bool overrun_ = false;
     bool lastWasCr_ = false;

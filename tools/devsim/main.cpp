@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -110,12 +111,40 @@ qint64 monotonicNs() {
         .count();
 }
 
+// How the line behaves beyond the protocol.
+struct LineOptions {
+    bool paced = false;             // both directions at the instrument's line speed
+    bool checkClientSpeed = false;  // bytes sent at another speed than the instrument's are lost
+    std::optional<int> hangUpAfterBlocks;
+};
+
 // Moves bytes between the pty master and the instrument until a termination signal arrives. Replies wait in
-// the transmit queue, which paces them and holds them while the host has sent XOFF; the loop sleeps in poll()
-// until input arrives, the pty takes more output or the line may carry the next characters.
-int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& queue) {
+// the transmit queue, which paces them and holds them while the host has sent XOFF; received bytes wait in
+// their own queue and reach the instrument no faster than the line carries them, and while that queue is full
+// the pty is not read, so a host writing faster than the line blocks as on a real port. The loop sleeps in
+// poll() until input arrives, the pty takes more output or the line may carry the next characters.
+int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& queue, TransmitQueue& received,
+          const LineOptions& options) {
+    constexpr qsizetype receiveBacklog = 256;
     bool ptyFull = false;
+    instrument.setFlowControlObserver([&queue](char byte) { queue.observe(QByteArrayView(&byte, 1)); });
+    int speed = instrument.lineSpeed();
     for (;;) {
+        const QByteArrayView arrived = received.sendable(monotonicNs());
+        if (!arrived.isEmpty()) {
+            const QByteArray bytes = arrived.toByteArray();
+            received.consume(bytes.size());
+            queue.enqueue(instrument.feed(bytes));
+            if (options.paced && instrument.lineSpeed() != speed) {
+                speed = instrument.lineSpeed();
+                queue.setBaud(speed);
+                received.setBaud(speed);
+            }
+            if (options.hangUpAfterBlocks && instrument.bootLoader().blocksReceived() >= *options.hangUpAfterBlocks) {
+                printError(QStringLiteral("hanging up after %1 flash blocks").arg(instrument.bootLoader().blocksReceived()));
+                return 0;
+            }
+        }
         if (!ptyFull) {
             const QByteArrayView chunk = queue.sendable(monotonicNs());
             if (!chunk.isEmpty()) {
@@ -131,9 +160,12 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
             }
         }
 
-        const int timeout = ptyFull ? -1 : queue.msUntilSendable(monotonicNs());
+        int timeout = ptyFull ? -1 : queue.msUntilSendable(monotonicNs());
+        const int receiveTimeout = received.msUntilSendable(monotonicNs());
+        if (receiveTimeout >= 0 && (timeout < 0 || receiveTimeout < timeout)) timeout = receiveTimeout;
+        const bool readMore = received.pendingSize() < receiveBacklog;
         pollfd fds[2] = {
-            {pty.masterFd(), static_cast<short>(POLLIN | (ptyFull ? POLLOUT : 0)), 0},
+            {pty.masterFd(), static_cast<short>((readMore ? POLLIN : 0) | (ptyFull ? POLLOUT : 0)), 0},
             {signalPipe[0], POLLIN, 0},
         };
         if (::poll(fds, 2, timeout) < 0) {
@@ -146,17 +178,40 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
 
         if (fds[0].revents & POLLIN) {
             char buffer[4096];
-            const ssize_t n = ::read(pty.masterFd(), buffer, sizeof buffer);
+            const ssize_t n = ::read(pty.masterFd(), buffer, size_t(std::min<qsizetype>(sizeof buffer, receiveBacklog)));
             if (n > 0) {
-                const QByteArray received(buffer, n);
-                queue.observe(received);
-                queue.enqueue(instrument.feed(received));
+                const QByteArray bytes(buffer, n);
+                // A UART at another speed than the sender's makes nothing of the characters.
+                if (options.checkClientSpeed && pty.clientSpeed() != instrument.lineSpeed()) continue;
+                received.enqueue(bytes);
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 printError(QStringLiteral("read: %1").arg(qt_error_string(errno)));
                 return 1;
             }
         }
     }
+}
+
+QJsonObject bootLoaderState(const BootLoaderSimulation& bootLoader) {
+    QJsonArray writes;
+    for (const BootLoaderSimulation::FlashWrite& write : bootLoader.writes())
+        writes.append(QJsonArray{double(write.start), double(write.end)});
+    QJsonArray display;
+    for (const QByteArray& line : bootLoader.display()) display.append(QString::fromLatin1(line));
+    return {
+        {QStringLiteral("generation"), bootLoader.generation()},
+        {QStringLiteral("blocksReceived"), bootLoader.blocksReceived()},
+        {QStringLiteral("flashWrites"), writes},
+        {QStringLiteral("display"), display},
+    };
+}
+
+bool writeFlash(const QString& path, const BootLoaderSimulation& bootLoader) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bootLoader.flash()) == bootLoader.flash().size() && file.commit())
+        return true;
+    printError(QStringLiteral("cannot write flash dump %1: %2").arg(path, file.errorString()));
+    return false;
 }
 
 bool writeState(const QString& path, const VirtualInstrument& instrument, const QStringList& commands) {
@@ -169,6 +224,10 @@ bool writeState(const QString& path, const VirtualInstrument& instrument, const 
         {QStringLiteral("recordsPurged"), stats.recordsPurged},
         {QStringLiteral("seriesRemaining"), int(instrument.database().series.size())},
         {QStringLiteral("seriesDeleted"), stats.seriesDeleted},
+        {QStringLiteral("mode"), instrument.mode() == VirtualInstrument::Mode::Application ? QStringLiteral("application")
+                                                                                      : QStringLiteral("boot-monitor")},
+        {QStringLiteral("lineSpeed"), instrument.lineSpeed()},
+        {QStringLiteral("bootLoader"), bootLoaderState(instrument.bootLoader())},
     };
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(state).toJson()) >= 0 && file.commit())
@@ -225,6 +284,20 @@ int main(int argc, char* argv[]) {
          QStringLiteral("N")},
         {QStringLiteral("state"),
          QStringLiteral("On exit write commands received and database changes to FILE as JSON."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("fbl-version"),
+         QStringLiteral("Version of the flash boot loader, e.g. 2.10 (default) or 1.50; below 2.00 it is generation 1."),
+         QStringLiteral("X.YY")},
+        {QStringLiteral("no-fbl"), QStringLiteral("No flash boot loader: the boot monitor answers nothing.")},
+        {QStringLiteral("blank-check-fails"), QStringLiteral("Erasing the flash fails.")},
+        {QStringLiteral("complain-after"),
+         QStringLiteral("Send a line back after the Kth flash block or record of a pass."), QStringLiteral("K")},
+        {QStringLiteral("wrong-checksum"), QStringLiteral("Report a flash checksum that does not match the flash.")},
+        {QStringLiteral("hang-up-after"),
+         QStringLiteral("Close the line and exit once N flash blocks or records have arrived."), QStringLiteral("N")},
+        {QStringLiteral("check-line-speed"),
+         QStringLiteral("Lose what the client sends at another speed than the instrument's.")},
+        {QStringLiteral("flash-dump"), QStringLiteral("On exit write the 512 KiB flash memory to FILE."),
          QStringLiteral("FILE")},
     });
     parser.process(app);
@@ -295,9 +368,39 @@ int main(int argc, char* argv[]) {
         if (!value) return 1;
         baud = *value;
     }
+    if (baud > 0) settings.bootLoader.normalSpeed = baud;
+    if (parser.isSet(QStringLiteral("fbl-version"))) {
+        const QByteArray version = parser.value(QStringLiteral("fbl-version")).toLatin1();
+        const QByteArrayList parts = version.split('.');
+        bool majorOk = false, minorOk = false;
+        if (parts.size() == 2) {
+            parts[0].toInt(&majorOk);
+            parts[1].toInt(&minorOk);
+        }
+        if (!majorOk || !minorOk) {
+            printError(QStringLiteral("--fbl-version needs MAJOR.MINOR, got \"%1\"").arg(QString::fromLatin1(version)));
+            return 1;
+        }
+        settings.bootLoader.version = version;
+    }
+    settings.bootLoader.absent = parser.isSet(QStringLiteral("no-fbl"));
+    settings.bootLoader.blankCheckFails = parser.isSet(QStringLiteral("blank-check-fails"));
+    settings.bootLoader.wrongChecksum = parser.isSet(QStringLiteral("wrong-checksum"));
+    if (parser.isSet(QStringLiteral("complain-after"))) {
+        settings.bootLoader.complainAfterBlocks = parseCount(parser, QStringLiteral("complain-after"));
+        if (!settings.bootLoader.complainAfterBlocks) return 1;
+    }
+    LineOptions line;
+    line.paced = baud > 0;
+    line.checkClientSpeed = parser.isSet(QStringLiteral("check-line-speed"));
+    if (parser.isSet(QStringLiteral("hang-up-after"))) {
+        line.hangUpAfterBlocks = parseCount(parser, QStringLiteral("hang-up-after"));
+        if (!line.hangUpAfterBlocks) return 1;
+    }
 
     VirtualInstrument instrument(settings);
     TransmitQueue queue(baud);
+    TransmitQueue received(baud);
 
     QFile commandLog;
     if (parser.isSet(QStringLiteral("command-log"))) {
@@ -337,9 +440,14 @@ int main(int argc, char* argv[]) {
     std::printf("port: %s\n", qPrintable(pty.slavePath()));
     std::fflush(stdout);
 
-    const int status = serve(pty, instrument, queue);
+    const int status = serve(pty, instrument, queue, received, line);
+    // The line goes down first, as a cable pulled out would; the files are written afterwards.
+    pty.close();
     if (parser.isSet(QStringLiteral("state")) &&
         !writeState(parser.value(QStringLiteral("state")), instrument, commands))
+        return 1;
+    if (parser.isSet(QStringLiteral("flash-dump")) &&
+        !writeFlash(parser.value(QStringLiteral("flash-dump")), instrument.bootLoader()))
         return 1;
     return status;
 }
