@@ -25,6 +25,10 @@ const QList<CliCommand>& commands() {
         {"update", "check [conn] --url URL [--timeout S] | download --url URL --output FILE [--timeout S]",
          "Ask the update server for newer firmware for the instrument, or download a file from it.", false,
          updateOptions(), updateCommand},
+        {"firmware",
+         "info FILE | convert FILE.a20 | flash [conn] FILE [--no-high-speed] [--fbl1] | bootloader-version [conn]",
+         "Check or convert a firmware file, write it into the instrument, or ask for its boot-loader version.",
+         false, firmwareOptions(), firmwareCommand},
     };
     return list;
 }

@@ -59,3 +59,5 @@ QList<QCommandLineOption> exportOptions();
 int configCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 int updateCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> updateOptions();
+int firmwareCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> firmwareOptions();

@@ -1,0 +1,219 @@
+#include <QFileInfo>
+#include <QObject>
+
+#include <memory>
+
+#include "CDriver.h"
+#include "CFlashBootLoader.h"
+#include "Cli.h"
+#include "CliContext.h"
+#include "ConnectionOptions.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: lumora firmware info FILE | firmware convert FILE.a20 | "
+    "firmware flash [conn] FILE [--no-high-speed] [--fbl1] | firmware bootloader-version [conn]\n";
+
+QString fileTypeName(qint32 type) {
+    switch (type) {
+        case FT_HEX: return QStringLiteral("HEX");
+        case FT_BIN: return QStringLiteral("BIN");
+        default: return QStringLiteral("UNKNOWN");
+    }
+}
+
+QString statusText(qint32 status, int progress) {
+    switch (status) {
+        case DLST_CHECK_FILE: return QStringLiteral("Checking the firmware file");
+        case DLST_INIT_MONITOR: return QStringLiteral("Reaching the boot loader");
+        case DLST_ERASE_FLASH: return QStringLiteral("Erasing the flash");
+        case DLST_INIT_DOWNLOAD: return QStringLiteral("Preparing the download");
+        case DLST_DOWNLOAD: return QStringLiteral("Writing the firmware");
+        case DLST_CHECK_FLASH: return QStringLiteral("Checking the flash (pass %1)").arg(progress);
+        case DLST_COMPLETE: return QStringLiteral("Firmware written and started");
+        default: return QStringLiteral("Failed");
+    }
+}
+
+// The loader's status events on stderr: a line per step, the writing as a bar redrawn in place on a
+// terminal and as a line per tenth otherwise.
+class DownloadDisplay {
+public:
+    DownloadDisplay(CliContext& c, const CFlashBootLoader& loader) : mC(c), mLoader(loader) {}
+
+    void status(qint32 status, int progress, qint32 error) {
+        if (status == DLST_DOWNLOAD && mLastStatus == DLST_DOWNLOAD) return bar(progress);
+        endBar();
+        if (status == DLST_FAILED) {
+            mC.err << "Failed: " << mLoader.GetDownloadErrorText(error) << '\n';
+        } else if (status != mLastStatus || status == DLST_CHECK_FLASH) {
+            mC.err << statusText(status, progress) << '\n';
+            if (status == DLST_DOWNLOAD) bar(progress);
+        }
+        mLastStatus = status;
+        mC.err.flush();
+    }
+
+    void end() {
+        endBar();
+        mC.err.flush();
+    }
+
+private:
+    void bar(int progress) {
+        if (mC.errIsTerminal) {
+            const int width = 40;
+            const int filled = progress * width / 100;
+            mC.err << "\r[" << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char('.')) << "] "
+                   << progress << " %\x1b[K";
+            mBarDrawn = true;
+        } else if (progress / 10 > mLastTenth || progress == 100) {
+            mLastTenth = progress / 10;
+            mC.err << "  " << progress << " %\n";
+        }
+        mC.err.flush();
+    }
+
+    void endBar() {
+        if (mBarDrawn) mC.err << '\n';
+        mBarDrawn = false;
+        mLastTenth = -1;
+    }
+
+    CliContext& mC;
+    const CFlashBootLoader& mLoader;
+    qint32 mLastStatus = -1;
+    int mLastTenth = -1;
+    bool mBarDrawn = false;
+};
+
+// A loader on the driver's port whose traffic reaches the driver's trace and whose failures reach stderr.
+std::shared_ptr<CFlashBootLoader> loaderFor(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
+    std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
+    if (!loader) return loader;
+    loader->setTrace(!connection.traceFile.isEmpty());
+    QObject::connect(loader.get(), &CFlashBootLoader::TraceSend, &driver, &CDriver::RaiseTraceSend);
+    QObject::connect(loader.get(), &CFlashBootLoader::TraceReceive, &driver, &CDriver::RaiseTraceReceive);
+    QObject::connect(loader.get(), &CFlashBootLoader::Error,
+                     [&c](qint32 number, const QString& description, const QString& function) {
+                         c.err << "error in " << function << ": " << description << " (" << number << ")\n";
+                         c.err.flush();
+                     });
+    return loader;
+}
+
+// Opens the port in whatever state the instrument is: application, boot monitor or boot loader.
+bool openForLoader(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
+    QString detected;
+    const qint32 status = openInstrument(c, driver, connection, detected);
+    if (status == OPS_OK || status == OPS_WRONG_FIRMWARE || status == OPS_NO_FIRMWARE) return driver.ComPortOpen();
+    reportNotReady(c, driver, status, detected);
+    driver.ClosePort();
+    return false;
+}
+
+int info(CliContext& c, const QString& file) {
+    CDriver driver;
+    const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
+    bool valid = false;
+    qint32 type = FT_UNKNOWN, size = 0;
+    QDateTime date;
+    QString application;
+    float version = 0;
+    QObject::connect(loader.get(), &CFlashBootLoader::Error, [&c](qint32 n, const QString& d, const QString&) {
+        c.err << "error: " << d << " (" << n << ")\n";
+    });
+    loader->GetFileInformation(file, valid, type, size, date, application, version);
+    c.out << "valid: " << (valid ? "yes" : "no") << '\n'
+          << "type: " << fileTypeName(type) << '\n'
+          << "size: " << size << '\n'
+          << "date: " << date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) << '\n'
+          << "application: " << application << '\n'
+          << "version: " << number7(version) << '\n';
+    return valid ? EXIT_OK : EXIT_FAILED;
+}
+
+int convert(CliContext& c, const QString& file) {
+    CDriver driver;
+    const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
+    QObject::connect(loader.get(), &CFlashBootLoader::Error, [&c](qint32 n, const QString& d, const QString&) {
+        c.err << "error: " << d << " (" << n << ")\n";
+    });
+    if (!loader->ConvertToBinaryFile(file)) {
+        c.err << "\"" << file << "\" is not a valid S-record firmware file of this instrument family\n";
+        return EXIT_FAILED;
+    }
+    c.out << file.chopped(4) + QStringLiteral(".fwb") << '\n';
+    return EXIT_OK;
+}
+
+int flash(CliContext& c, const ConnectionOptions& connection, const QString& file) {
+    if (connection.simulation) {
+        c.err << "firmware flash needs an instrument on a port; a simulated one has no boot loader\n";
+        return EXIT_USAGE;
+    }
+    CDriver driver;
+    reportDriverErrors(driver, c.err);
+    if (!openForLoader(c, driver, connection)) return EXIT_FAILED;
+    const std::shared_ptr<CFlashBootLoader> loader = loaderFor(c, driver, connection);
+    loader->setDisableHighSpeedDownload(c.parser.isSet(QStringLiteral("no-high-speed")));
+    loader->setUseFBL1(c.parser.isSet(QStringLiteral("fbl1")));
+    DownloadDisplay display(c, *loader);
+    QObject::connect(loader.get(), &CFlashBootLoader::DownloadStatus,
+                     [&display](qint32 status, qint16 progress, qint32 error) { display.status(status, progress, error); });
+
+    const bool ok = loader->Download(file);
+    display.end();
+    if (!ok && loader->DownloadError() == DLES_NO_ERROR)
+        c.err << "the flash checksum did not match or the instrument did not start the new firmware\n";
+    driver.ClosePort();
+    return ok ? EXIT_OK : EXIT_FAILED;
+}
+
+int bootLoaderVersion(CliContext& c, const ConnectionOptions& connection) {
+    if (connection.simulation) {
+        c.err << "a simulated instrument has no boot loader\n";
+        return EXIT_USAGE;
+    }
+    CDriver driver;
+    reportDriverErrors(driver, c.err);
+    if (!openForLoader(c, driver, connection)) return EXIT_FAILED;
+    const QString version = loaderFor(c, driver, connection)->GetVersion();
+    driver.ClosePort();
+    if (version.isEmpty()) {
+        c.err << "the instrument did not tell its boot-loader version\n";
+        return EXIT_FAILED;
+    }
+    c.out << version << '\n';
+    return EXIT_OK;
+}
+
+}  // namespace
+
+QList<QCommandLineOption> firmwareOptions() {
+    return {
+        {QStringLiteral("no-high-speed"), QStringLiteral("firmware flash: keep the line speed (generation-2 boot loaders).")},
+        {QStringLiteral("fbl1"), QStringLiteral("firmware flash: drive the boot loader as generation 1 whatever it reports.")},
+    };
+}
+
+int firmwareCommand(CliContext& c, const ConnectionOptions&, const QStringList& args) {
+    const QString action = args.value(0);
+    const bool withFile = action == QLatin1String("info") || action == QLatin1String("convert") ||
+                          action == QLatin1String("flash");
+    const bool known = withFile || action == QLatin1String("bootloader-version");
+    if (!known || args.size() != (withFile ? 2 : 1)) {
+        c.err << kUsage;
+        return EXIT_USAGE;
+    }
+    if (action == QLatin1String("info")) return info(c, args[1]);
+    if (action == QLatin1String("convert")) return convert(c, args[1]);
+
+    ConnectionOptions connection;
+    if (auto problem = ConnectionOptions::parse(c.parser, connection)) {
+        c.err << *problem << '\n';
+        return EXIT_USAGE;
+    }
+    return action == QLatin1String("flash") ? flash(c, connection, args[1]) : bootLoaderVersion(c, connection);
+}
