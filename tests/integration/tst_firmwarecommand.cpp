@@ -1,0 +1,167 @@
+// lumora firmware: file information and conversion, and flashing and the boot-loader version over the real
+// serial path against the virtual instrument, run in-process through the command line's own code.
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Devsim.h"
+#include "FirmwareFixture.h"
+#include "InProcessCli.h"
+#include "SettingsFolder.h"
+
+namespace {
+
+using Fixture = FirmwareFixture;
+
+QString fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+}  // namespace
+
+class TestFirmwareCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(mSettings.renew()); }
+    void info_data();
+    void info();
+    void convert();
+    void usage_data();
+    void usage();
+    void flashAndAskVersion();
+    void flashRefusesForeignFirmware();
+
+private:
+    QString path(const QString& name) const { return mDir.filePath(name); }
+
+    QTemporaryDir mDir;
+    SettingsFolder mSettings;
+};
+
+void TestFirmwareCommand::info_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");  // without the date, which is the file's own
+
+    const QByteArray records = Fixture::sRecords(Fixture::image("HPV-2630 2.19", 0x4200));
+    QTest::newRow("valid S-records") << "a.a20" << records << 0
+                                     << QStringList{"valid: yes", "type: HEX", QStringLiteral("size: %1").arg(records.size()),
+                                                    "application: HPV-2630 2.19", "version: 2.19"};
+    const QByteArray foreign = Fixture::sRecords(Fixture::image("XYZ 3.5", 0x4200));
+    QTest::newRow("foreign family") << "b.a20" << foreign << 1
+                                    << QStringList{"valid: no", "type: HEX", QStringLiteral("size: %1").arg(foreign.size()),
+                                                   "application: XYZ 3.5", "version: 3.5"};
+    QTest::newRow("unknown kind") << "c.txt" << records << 1
+                                  << QStringList{"valid: no", "type: UNKNOWN", "size: 0", "application: ", "version: 0"};
+}
+
+void TestFirmwareCommand::info() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+
+    QVERIFY(Fixture::write(path(name), content));
+    const CliRun run = runLumora({"firmware", "info", path(name)});
+    QCOMPARE(run.code, exitCode);
+    QStringList out = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(out.size(), 6);
+    QVERIFY(QRegularExpression(QStringLiteral("^date: (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)?$")).match(out.takeAt(3)).hasMatch());
+    QCOMPARE(out, lines);
+}
+
+void TestFirmwareCommand::convert() {
+    QVERIFY(Fixture::write(path("fw.a20"), Fixture::sRecords(Fixture::image("HRV-F1 1.13", 0x4321))));
+    const CliRun run = runLumora({"firmware", "convert", path("fw.a20")});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, path("fw.fwb") + QLatin1Char('\n'));
+    const CliRun info = runLumora({"firmware", "info", path("fw.fwb")});
+    QCOMPARE(info.code, 0);
+    QVERIFY(info.out.contains(QLatin1String("type: BIN\n")));
+    QVERIFY(info.out.contains(QLatin1String("application: HRV-F1 1.13\n")));
+
+    QVERIFY(Fixture::write(path("bad.a20"), "S2 damaged\r\n"));
+    const CliRun bad = runLumora({"firmware", "convert", path("bad.a20")});
+    QCOMPARE(bad.code, 1);
+    QVERIFY(bad.out.isEmpty());
+    QVERIFY(!QFile::exists(path("bad.fwb")));
+}
+
+void TestFirmwareCommand::usage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no sub-command") << QStringList{"firmware"};
+    QTest::newRow("unknown sub-command") << QStringList{"firmware", "burn", "x.a20"};
+    QTest::newRow("info without a file") << QStringList{"firmware", "info"};
+    QTest::newRow("flash without an instrument") << QStringList{"firmware", "flash", "x.a20"};
+    QTest::newRow("flash in simulation") << QStringList{"firmware", "flash", "--simulation", "x.a20"};
+    QTest::newRow("version with a file") << QStringList{"firmware", "bootloader-version", "--port", "/dev/null", "x"};
+}
+
+void TestFirmwareCommand::usage() {
+    QFETCH(QStringList, arguments);
+    const CliRun run = runLumora(arguments);
+    QCOMPARE(run.code, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!run.err.isEmpty());
+}
+
+void TestFirmwareCommand::flashAndAskVersion() {
+    const QString state = path("flash.json");
+    const QString trace = path("flash.trace");
+    QVERIFY(Fixture::write(path("new.a20"), Fixture::sRecords(Fixture::image("HRV-2600 2.08", 0x4000 + 0x900))));
+    Devsim sim;
+    QVERIFY2(sim.start({"--model", "2600", "--check-line-speed", "--state", state}), qPrintable(sim.errorString()));
+
+    const CliRun flash = runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300", "--trace",
+                                    trace, "--no-high-speed", path("new.a20")});
+    QVERIFY2(flash.code == 0, qPrintable(flash.err));
+    QVERIFY(flash.out.isEmpty());
+    // One line per step, in order, the writing as its percentages.
+    QStringList steps;
+    for (const QString& line : flash.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.trimmed().endsWith(QLatin1Char('%'))) steps << line;
+    QCOMPARE(steps, (QStringList{"Checking the firmware file", "Reaching the boot loader", "Erasing the flash",
+                                 "Preparing the download", "Writing the firmware", "Checking the flash (pass 0)",
+                                 "Checking the flash (pass 1)", "Firmware written and started"}));
+    QVERIFY(flash.err.contains(QLatin1String("100 %")));
+    // The loader's traffic goes into the driver's trace, after the driver's own.
+    const QString traced = fileText(trace);
+    QVERIFY(traced.contains(QLatin1String("CMD: GV 1\r\n")));
+    QVERIFY(traced.contains(QLatin1String("CMD: EA\r\r\n")));
+    QVERIFY(traced.contains(QLatin1String("RSP: #0 erased\r\r\n")));
+
+    const CliRun version = runLumora({"firmware", "bootloader-version", "--port", sim.port(), "--init-timeout", "300"});
+    QCOMPARE(version.code, 0);
+    QCOMPARE(version.out, QStringLiteral("FBL 2.10 Kavell\n"));
+    sim.stop();
+
+    QFile stateFile(state);
+    QVERIFY(stateFile.open(QIODevice::ReadOnly));
+    const QJsonObject json = QJsonDocument::fromJson(stateFile.readAll()).object();
+    QCOMPARE(json.value(QStringLiteral("mode")).toString(), QStringLiteral("application"));
+    // Kept at normal speed, as asked.
+    QCOMPARE(json.value(QStringLiteral("bootLoader")).toObject().value(QStringLiteral("display")).toArray().at(5).toString(),
+             QStringLiteral("Mode  "));
+    QVERIFY(json.value(QStringLiteral("commands")).toArray().contains(QStringLiteral("X")));
+    QVERIFY(!json.value(QStringLiteral("commands")).toArray().contains(QStringLiteral("Y")));
+}
+
+void TestFirmwareCommand::flashRefusesForeignFirmware() {
+    QVERIFY(Fixture::write(path("foreign.a20"), Fixture::sRecords(Fixture::image("ABC 9.99", 0x4200))));
+    Devsim sim;
+    QVERIFY2(sim.start({"--model", "2600"}), qPrintable(sim.errorString()));
+    const CliRun run = runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300", path("foreign.a20")});
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.err.contains(QLatin1String("Failed: Invalid Firmware file\n")));
+}
+
+QTEST_GUILESS_MAIN(TestFirmwareCommand)
+#include "tst_firmwarecommand.moc"
