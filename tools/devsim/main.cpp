@@ -113,16 +113,17 @@ qint64 monotonicNs() {
 
 // How the line behaves beyond the protocol.
 struct LineOptions {
-    bool paced = false;             // both directions at the instrument's line speed
+    bool paced = false;             // replies at the instrument's line speed
     bool checkClientSpeed = false;  // bytes sent at another speed than the instrument's are lost
     std::optional<int> hangUpAfterBlocks;
 };
 
 // Moves bytes between the pty master and the instrument until a termination signal arrives. Replies wait in
-// the transmit queue, which paces them and holds them while the host has sent XOFF; received bytes wait in
-// their own queue and reach the instrument no faster than the line carries them, and while that queue is full
-// the pty is not read, so a host writing faster than the line blocks as on a real port. The loop sleeps in
-// poll() until input arrives, the pty takes more output or the line may carry the next characters.
+// the transmit queue, which paces them and holds them while the host has sent XOFF. What the host sends is
+// taken as it comes: pacing it here would only let the host run ahead into the pty's own buffer of some
+// 64 KiB, far beyond a serial port's few KiB, so that its next command would reach the instrument seconds
+// late. The loop sleeps in poll() until input arrives, the pty takes more output or the line may carry the
+// next characters.
 int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& queue, TransmitQueue& received,
           const LineOptions& options) {
     constexpr qsizetype receiveBacklog = 256;
@@ -138,7 +139,6 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
             if (options.paced && instrument.lineSpeed() != speed) {
                 speed = instrument.lineSpeed();
                 queue.setBaud(speed);
-                received.setBaud(speed);
             }
             if (options.hangUpAfterBlocks && instrument.bootLoader().blocksReceived() >= *options.hangUpAfterBlocks) {
                 printError(QStringLiteral("hanging up after %1 flash blocks").arg(instrument.bootLoader().blocksReceived()));
@@ -400,7 +400,7 @@ int main(int argc, char* argv[]) {
 
     VirtualInstrument instrument(settings);
     TransmitQueue queue(baud);
-    TransmitQueue received(baud);
+    TransmitQueue received;  // unpaced, see serve()
 
     QFile commandLog;
     if (parser.isSet(QStringLiteral("command-log"))) {
