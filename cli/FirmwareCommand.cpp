@@ -1,6 +1,5 @@
 #include <QFileInfo>
 #include <QObject>
-
 #include <memory>
 
 #include "CDriver.h"
@@ -17,22 +16,33 @@ const char* const kUsage =
 
 QString fileTypeName(qint32 type) {
     switch (type) {
-        case FT_HEX: return QStringLiteral("HEX");
-        case FT_BIN: return QStringLiteral("BIN");
-        default: return QStringLiteral("UNKNOWN");
+        case FT_HEX:
+            return QStringLiteral("HEX");
+        case FT_BIN:
+            return QStringLiteral("BIN");
+        default:
+            return QStringLiteral("UNKNOWN");
     }
 }
 
 QString statusText(qint32 status, int progress) {
     switch (status) {
-        case DLST_CHECK_FILE: return QStringLiteral("Checking the firmware file");
-        case DLST_INIT_MONITOR: return QStringLiteral("Reaching the boot loader");
-        case DLST_ERASE_FLASH: return QStringLiteral("Erasing the flash");
-        case DLST_INIT_DOWNLOAD: return QStringLiteral("Preparing the download");
-        case DLST_DOWNLOAD: return QStringLiteral("Writing the firmware");
-        case DLST_CHECK_FLASH: return QStringLiteral("Checking the flash (pass %1)").arg(progress);
-        case DLST_COMPLETE: return QStringLiteral("Firmware written and started");
-        default: return QStringLiteral("Failed");
+        case DLST_CHECK_FILE:
+            return QStringLiteral("Checking the firmware file");
+        case DLST_INIT_MONITOR:
+            return QStringLiteral("Reaching the boot loader");
+        case DLST_ERASE_FLASH:
+            return QStringLiteral("Erasing the flash");
+        case DLST_INIT_DOWNLOAD:
+            return QStringLiteral("Preparing the download");
+        case DLST_DOWNLOAD:
+            return QStringLiteral("Writing the firmware");
+        case DLST_CHECK_FLASH:
+            return QStringLiteral("Checking the flash (pass %1)").arg(progress);
+        case DLST_COMPLETE:
+            return QStringLiteral("Firmware written and started");
+        default:
+            return QStringLiteral("Failed");
     }
 }
 
@@ -65,8 +75,8 @@ private:
         if (mC.errIsTerminal) {
             const int width = 40;
             const int filled = progress * width / 100;
-            mC.err << "\r[" << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char('.')) << "] "
-                   << progress << " %\x1b[K";
+            mC.err << "\r[" << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char('.'))
+                   << "] " << progress << " %\x1b[K";
             mBarDrawn = true;
         } else if (progress / 10 > mLastTenth || progress == 100) {
             mLastTenth = progress / 10;
@@ -89,7 +99,8 @@ private:
 };
 
 // A loader on the driver's port whose traffic reaches the driver's trace and whose failures reach stderr.
-std::shared_ptr<CFlashBootLoader> loaderFor(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
+std::shared_ptr<CFlashBootLoader> loaderFor(CliContext& c, CDriver& driver,
+                                            const ConnectionOptions& connection) {
     std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
     if (!loader) return loader;
     loader->setTrace(!connection.traceFile.isEmpty());
@@ -107,7 +118,8 @@ std::shared_ptr<CFlashBootLoader> loaderFor(CliContext& c, CDriver& driver, cons
 bool openForLoader(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
     QString detected;
     const qint32 status = openInstrument(c, driver, connection, detected);
-    if (status == OPS_OK || status == OPS_WRONG_FIRMWARE || status == OPS_NO_FIRMWARE) return driver.ComPortOpen();
+    if (status == OPS_OK || status == OPS_WRONG_FIRMWARE || status == OPS_NO_FIRMWARE)
+        return driver.ComPortOpen();
     reportNotReady(c, driver, status, detected);
     driver.ClosePort();
     return false;
@@ -121,9 +133,9 @@ int info(CliContext& c, const QString& file) {
     QDateTime date;
     QString application;
     float version = 0;
-    QObject::connect(loader.get(), &CFlashBootLoader::Error, [&c](qint32 n, const QString& d, const QString&) {
-        c.err << "error: " << d << " (" << n << ")\n";
-    });
+    QObject::connect(
+        loader.get(), &CFlashBootLoader::Error,
+        [&c](qint32 n, const QString& d, const QString&) { c.err << "error: " << d << " (" << n << ")\n"; });
     loader->GetFileInformation(file, valid, type, size, date, application, version);
     c.out << "valid: " << (valid ? "yes" : "no") << '\n'
           << "type: " << fileTypeName(type) << '\n'
@@ -137,9 +149,9 @@ int info(CliContext& c, const QString& file) {
 int convert(CliContext& c, const QString& file) {
     CDriver driver;
     const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
-    QObject::connect(loader.get(), &CFlashBootLoader::Error, [&c](qint32 n, const QString& d, const QString&) {
-        c.err << "error: " << d << " (" << n << ")\n";
-    });
+    QObject::connect(
+        loader.get(), &CFlashBootLoader::Error,
+        [&c](qint32 n, const QString& d, const QString&) { c.err << "error: " << d << " (" << n << ")\n"; });
     if (!loader->ConvertToBinaryFile(file)) {
         c.err << "\"" << file << "\" is not a valid S-record firmware file of this instrument family\n";
         return EXIT_FAILED;
@@ -161,7 +173,9 @@ int flash(CliContext& c, const ConnectionOptions& connection, const QString& fil
     loader->setUseFBL1(c.parser.isSet(QStringLiteral("fbl1")));
     DownloadDisplay display(c, *loader);
     QObject::connect(loader.get(), &CFlashBootLoader::DownloadStatus,
-                     [&display](qint32 status, qint16 progress, qint32 error) { display.status(status, progress, error); });
+                     [&display](qint32 status, qint16 progress, qint32 error) {
+                         display.status(status, progress, error);
+                     });
 
     const bool ok = loader->Download(file);
     display.end();
@@ -193,8 +207,10 @@ int bootLoaderVersion(CliContext& c, const ConnectionOptions& connection) {
 
 QList<QCommandLineOption> firmwareOptions() {
     return {
-        {QStringLiteral("no-high-speed"), QStringLiteral("firmware flash: keep the line speed (generation-2 boot loaders).")},
-        {QStringLiteral("fbl1"), QStringLiteral("firmware flash: drive the boot loader as generation 1 whatever it reports.")},
+        {QStringLiteral("no-high-speed"),
+         QStringLiteral("firmware flash: keep the line speed (generation-2 boot loaders).")},
+        {QStringLiteral("fbl1"),
+         QStringLiteral("firmware flash: drive the boot loader as generation 1 whatever it reports.")},
     };
 }
 
@@ -215,5 +231,6 @@ int firmwareCommand(CliContext& c, const ConnectionOptions&, const QStringList& 
         c.err << *problem << '\n';
         return EXIT_USAGE;
     }
-    return action == QLatin1String("flash") ? flash(c, connection, args[1]) : bootLoaderVersion(c, connection);
+    return action == QLatin1String("flash") ? flash(c, connection, args[1])
+                                            : bootLoaderVersion(c, connection);
 }

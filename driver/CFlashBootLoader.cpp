@@ -5,7 +5,6 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QtEndian>
-
 #include <limits>
 
 #include "DriverTexts.h"
@@ -53,7 +52,8 @@ bool CFlashBootLoader::loadFile(const QString& fileName, qint32 type) {
         throw LoaderFileError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
     if (type == FT_HEX) return SRecordLoader::load(file, mImage);
     // Header, the largest image and its two trailing bytes: nothing beyond can belong to a firmware file.
-    const QByteArray bytes = file.read(FirmwareFile::kHeaderSize + FirmwareImage::kSize + FirmwareFile::kTrailingBytes);
+    const QByteArray bytes =
+        file.read(FirmwareFile::kHeaderSize + FirmwareImage::kSize + FirmwareFile::kTrailingBytes);
     if (file.error() != QFileDevice::NoError)
         throw LoaderFileError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
     return FirmwareFile::loadBinary(bytes, mImage);
@@ -77,7 +77,8 @@ void CFlashBootLoader::GetFileInformation(const QString& FileName, bool& FileIsV
                 if (file.read(1) != "S") type = FT_UNKNOWN;
             } else if (type == FT_BIN) {
                 const QByteArray magic = file.read(4);
-                if (magic.size() != 4 || qFromLittleEndian<quint32>(magic.constData()) != FirmwareFile::kMagic)
+                if (magic.size() != 4 ||
+                    qFromLittleEndian<quint32>(magic.constData()) != FirmwareFile::kMagic)
                     type = FT_UNKNOWN;
             }
         }
@@ -145,7 +146,9 @@ QString CFlashBootLoader::SelectFirmwareFile(const QString& DialogTitle, const Q
     return chosen;
 }
 
-void CFlashBootLoader::setFileDialog(std::shared_ptr<FirmwareFileDialog> dialog) { mFileDialog = std::move(dialog); }
+void CFlashBootLoader::setFileDialog(std::shared_ptr<FirmwareFileDialog> dialog) {
+    mFileDialog = std::move(dialog);
+}
 
 QString CFlashBootLoader::ToHex2(quint8 bytDataByte) const { return FirmwareFile::toHex2(bytDataByte); }
 

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QVersionNumber>
-
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -38,7 +37,8 @@ std::optional<qint64> hexAfter0x(const QByteArray& response) {
     const qsizetype at = response.indexOf("0x");
     if (at < 0) return std::nullopt;
     qsizetype end = at + 2;
-    while (end < response.size() && end - at - 2 < 8 && std::isxdigit(static_cast<unsigned char>(response[end])))
+    while (end < response.size() && end - at - 2 < 8 &&
+           std::isxdigit(static_cast<unsigned char>(response[end])))
         ++end;
     if (end == at + 2) return std::nullopt;
     return response.mid(at + 2, end - at - 2).toLongLong(nullptr, 16);
@@ -242,15 +242,15 @@ bool CFlashBootLoader::downloadGeneration2(const QString& fileName) {
     }
     status(DLST_INIT_DOWNLOAD, 0);
     qint32 highest = 0;
-    const bool written = contains(transaction("M", true, true, 2000), "##") && mainPassImage(fileName, highest) &&
-                         writeBlocks(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false);
+    const bool written =
+        contains(transaction("M", true, true, 2000), "##") && mainPassImage(fileName, highest) &&
+        writeBlocks(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false);
     if (!written) {
         fail(DLES_COMMUNICATION_ERROR);
         return false;
     }
     // The head block makes the application runnable, so it goes only onto a flash proven good without it.
-    if (checkFlash(0))
-        writeBlocks(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
+    if (checkFlash(0)) writeBlocks(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
     // The display shows a failed checksum; the caller learns of it from the result.
     if (!checkFlash(1)) return false;
     if (contains(transaction("R", false, true, 150), "#1")) return false;
@@ -324,17 +324,19 @@ bool CFlashBootLoader::checkFlash(int pass) {
     // Pass 0 comes before the head block is written: the flash still holds erased bytes there.
     const QByteArray head = mImage.bytes(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize);
     if (pass == 0)
-        mImage.store(FirmwareImage::kApplicationStart, QByteArray(FirmwareImage::kHeadBlockSize, FirmwareImage::kErased));
+        mImage.store(FirmwareImage::kApplicationStart,
+                     QByteArray(FirmwareImage::kHeadBlockSize, FirmwareImage::kErased));
     // Without an end address inside the image there is nothing to compare, and the check fails.
     std::optional<qint32> local;
     if (end && *end > FirmwareImage::kApplicationStart && *end <= FirmwareImage::kSize)
-        local = mImage.checksum(FirmwareImage::kApplicationStart, qint32(*end) - FirmwareImage::kApplicationStart);
+        local = mImage.checksum(FirmwareImage::kApplicationStart,
+                                qint32(*end) - FirmwareImage::kApplicationStart);
     mImage.store(FirmwareImage::kApplicationStart, head);
 
     const std::optional<qint64> instrument = hexAfter0x(transaction("Z", true, true, 2500));
     const bool equal = local && instrument && *local == *instrument;
-    displayLine("CRC " + QByteArray::number(instrument.value_or(0)) + (equal ? " ok" : " failed"), kLineChecksum,
-                true);
+    displayLine("CRC " + QByteArray::number(instrument.value_or(0)) + (equal ? " ok" : " failed"),
+                kLineChecksum, true);
     return equal;
 }
 

@@ -23,7 +23,9 @@ quint32 u32At(QByteArrayView bytes, qsizetype offset) {
     return qFromLittleEndian<quint32>(bytes.data() + offset);
 }
 
-void putU32(QByteArray& bytes, qsizetype offset, quint32 value) { qToLittleEndian(value, bytes.data() + offset); }
+void putU32(QByteArray& bytes, qsizetype offset, quint32 value) {
+    qToLittleEndian(value, bytes.data() + offset);
+}
 
 }  // namespace
 
@@ -104,12 +106,14 @@ double FirmwareFile::lenientNumber(QStringView text) {
         } else if (c == QLatin1Char('.') && !point && !exponent) {
             number += c;
             point = true;
-        } else if ((c.toUpper() == QLatin1Char('E') || c.toUpper() == QLatin1Char('D')) && digits && !exponent) {
+        } else if ((c.toUpper() == QLatin1Char('E') || c.toUpper() == QLatin1Char('D')) && digits &&
+                   !exponent) {
             // An exponent counts only when digits follow it.
             qsizetype j = i + 1;
             while (j < text.size() && isBlank(text[j])) ++j;
             QString sign;
-            if (j < text.size() && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-'))) sign = text[j++];
+            if (j < text.size() && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
+                sign = text[j++];
             while (j < text.size() && isBlank(text[j])) ++j;
             if (j >= text.size() || !isDigit(text[j])) break;
             number += QLatin1Char('e') + sign;
@@ -136,7 +140,8 @@ bool FirmwareFile::isForThisFamily(const QString& identification) {
     auto containsFrom4th = [&](const char* part) {
         return identification.indexOf(QLatin1String(part), 3) >= 0;
     };
-    if (prefix == QLatin1String("HRV")) return containsFrom4th("-F1") || containsFrom4th("2100") || containsFrom4th("2600");
+    if (prefix == QLatin1String("HRV"))
+        return containsFrom4th("-F1") || containsFrom4th("2100") || containsFrom4th("2600");
     if (prefix == QLatin1String("HPV")) return containsFrom4th("2630");
     return false;
 }
@@ -148,7 +153,8 @@ QString FirmwareFile::sRecordLine16(qint32 address, QByteArrayView data) {
     const int a1 = (address / 256) & 0xFF;
     const int a0 = address & 0xFF;
     int sum = count + a2 + a1 + a0;
-    QString line = QStringLiteral("S2") + toHex2(count) + toHex2(quint8(a2)) + toHex2(quint8(a1)) + toHex2(quint8(a0));
+    QString line =
+        QStringLiteral("S2") + toHex2(count) + toHex2(quint8(a2)) + toHex2(quint8(a1)) + toHex2(quint8(a0));
     for (qsizetype i = 0; i < 16; ++i) {
         const auto byte = static_cast<quint8>(data[i]);
         sum += byte;

@@ -37,4 +37,6 @@ QByteArray FirmwareImage::bytes(qint64 address, qint64 count) const {
     return result;
 }
 
-qint32 FirmwareImage::checksum(qint32 start, qint32 count) const { return CCRC().CalcCRC(start, count, mData); }
+qint32 FirmwareImage::checksum(qint32 start, qint32 count) const {
+    return CCRC().CalcCRC(start, count, mData);
+}

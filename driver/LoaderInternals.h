@@ -3,7 +3,6 @@
 // Helpers shared by the files that implement CFlashBootLoader.
 
 #include <QString>
-
 #include <stdexcept>
 
 // A firmware file that cannot be opened or read.

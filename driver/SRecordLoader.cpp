@@ -14,10 +14,14 @@ namespace {
 
 int addressDigits(char type) {
     switch (type) {
-        case '1': return 4;
-        case '2': return 6;
-        case '3': return 8;
-        default: return 0;  // header, count and end records carry nothing for the image
+        case '1':
+            return 4;
+        case '2':
+            return 6;
+        case '3':
+            return 8;
+        default:
+            return 0;  // header, count and end records carry nothing for the image
     }
 }
 
@@ -69,7 +73,8 @@ bool SRecordLoader::load(QIODevice& device, FirmwareImage& image) {
         qsizetype end = head;
         while (end < buffer.size() && buffer[end] != '\r' && buffer[end] != '\n') ++end;
         // A CR at the end of what has arrived may be the first half of CR LF.
-        const bool complete = end < buffer.size() && (buffer[end] == '\n' || end + 1 < buffer.size() || atEnd);
+        const bool complete =
+            end < buffer.size() && (buffer[end] == '\n' || end + 1 < buffer.size() || atEnd);
         if (!complete) {
             if (atEnd) {
                 if (end > head) loader.addLine(QByteArrayView(buffer).sliced(head, end - head));
@@ -81,7 +86,8 @@ bool SRecordLoader::load(QIODevice& device, FirmwareImage& image) {
             if (more.isEmpty()) {
                 const auto* file = qobject_cast<const QFileDevice*>(&device);
                 if (file && file->error() != QFileDevice::NoError)
-                    throw LoaderFileError(QStringLiteral("Cannot read the firmware file: %1").arg(file->errorString()));
+                    throw LoaderFileError(
+                        QStringLiteral("Cannot read the firmware file: %1").arg(file->errorString()));
                 atEnd = true;
             }
             buffer += more;

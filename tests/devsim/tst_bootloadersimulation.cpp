@@ -30,7 +30,8 @@ quint16 crc(const QByteArray& bytes) {
     for (char c : bytes) {
         value ^= static_cast<quint16>(static_cast<quint8>(c) << 8);
         for (int bit = 0; bit < 8; ++bit)
-            value = (value & 0x8000) ? static_cast<quint16>((value << 1) ^ 0x1021) : static_cast<quint16>(value << 1);
+            value = (value & 0x8000) ? static_cast<quint16>((value << 1) ^ 0x1021)
+                                     : static_cast<quint16>(value << 1);
     }
     return value;
 }
@@ -38,7 +39,9 @@ quint16 crc(const QByteArray& bytes) {
 QByteArray s2(qint64 address, const QByteArray& data) {
     QByteArray body;
     body.append(static_cast<char>(data.size() + 4));
-    body.append(static_cast<char>(address >> 16)).append(static_cast<char>(address >> 8)).append(static_cast<char>(address));
+    body.append(static_cast<char>(address >> 16))
+        .append(static_cast<char>(address >> 8))
+        .append(static_cast<char>(address));
     body += data;
     int sum = 0;
     for (char c : body) sum += static_cast<quint8>(c);
@@ -78,26 +81,28 @@ void TestBootLoaderSimulation::monitorDialogue_data() {
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<int>("lineSpeed");
 
-    QTest::newRow("version") << QByteArray("2.10") << QByteArray("Q") << QByteArray("FBL 2.10 Kavell\r\n") << 19200;
-    QTest::newRow("version of generation 1") << QByteArray("1.50") << QByteArray("Q")
-                                             << QByteArray("FBL 1.50 Kavell\r\n") << 19200;
+    QTest::newRow("version") << QByteArray("2.10") << QByteArray("Q") << QByteArray("FBL 2.10 Kavell\r\n")
+                             << 19200;
+    QTest::newRow("version of generation 1")
+        << QByteArray("1.50") << QByteArray("Q") << QByteArray("FBL 1.50 Kavell\r\n") << 19200;
     QTest::newRow("version text between CR LF CR and ##")
         << QByteArray("2.10") << QByteArray("GV F\r") << QByteArray("\r\n\rFBL 2.10 Kavell##\r\n") << 19200;
-    QTest::newRow("high speed starts the loader") << QByteArray("2.10") << QByteArray("YM")
-                                                  << "38400 Baud\r\n" + ready << 38400;
-    QTest::newRow("normal speed starts the loader") << QByteArray("2.10") << QByteArray("XM\r")
-                                                    << "Normal speed\r\n" + ready + ready << 19200;
-    QTest::newRow("generation 1 has no speed switch") << QByteArray("1.50") << QByteArray("Y\rM")
-                                                      << prompt + prompt << 19200;
+    QTest::newRow("high speed starts the loader")
+        << QByteArray("2.10") << QByteArray("YM") << "38400 Baud\r\n" + ready << 38400;
+    QTest::newRow("normal speed starts the loader")
+        << QByteArray("2.10") << QByteArray("XM\r") << "Normal speed\r\n" + ready + ready << 19200;
+    QTest::newRow("generation 1 has no speed switch")
+        << QByteArray("1.50") << QByteArray("Y\rM") << prompt + prompt << 19200;
     QTest::newRow("display lines") << QByteArray("2.10") << QByteArray("C4D6Mode H\0M", 12)
                                    << "ok\r\nok\r\n" + prompt << 19200;
-    QTest::newRow("address only once the loader runs") << QByteArray("2.10") << QByteArray("A\0\x40\x10\r", 5)
-                                                       << prompt << 19200;
+    QTest::newRow("address only once the loader runs")
+        << QByteArray("2.10") << QByteArray("A\0\x40\x10\r", 5) << prompt << 19200;
     QTest::newRow("address") << QByteArray("2.10") << QByteArray("XA\0\x40\x10\r", 6)
                              << QByteArray("Normal speed\r\n0x004010\r\n") << 19200;
-    QTest::newRow("erased flash") << QByteArray("2.10") << QByteArray("XEA\rB\rI\rZ\r")
-                                  << QByteArray("Normal speed\r\n#0 erased\r\nblank\r\nI,210,4000,7FFFF,0,4000\r\nZ 0xFFFF\r\n")
-                                  << 19200;
+    QTest::newRow("erased flash")
+        << QByteArray("2.10") << QByteArray("XEA\rB\rI\rZ\r")
+        << QByteArray("Normal speed\r\n#0 erased\r\nblank\r\nI,210,4000,7FFFF,0,4000\r\nZ 0xFFFF\r\n")
+        << 19200;
     QTest::newRow("unknown line") << QByteArray("2.10") << QByteArray("HELLO\r") << prompt << 19200;
 }
 
@@ -134,8 +139,9 @@ void TestBootLoaderSimulation::generation2Programming() {
     QCOMPARE(loader.writes()[1].start, qint64(0x4000));
     QCOMPARE(loader.writes()[1].end, qint64(0x4020));
     QCOMPARE(loader.blocksReceived(), 4);
-    QCOMPARE(instrument.feed("I\rZ\r"), "I,210,4000,7FFFF,0,4030\r\nZ 0x" +
-                                            QByteArray::number(crc(image), 16).toUpper().rightJustified(4, '0') + "\r\n");
+    QCOMPARE(instrument.feed("I\rZ\r"),
+             "I,210,4000,7FFFF,0,4030\r\nZ 0x" +
+                 QByteArray::number(crc(image), 16).toUpper().rightJustified(4, '0') + "\r\n");
     QCOMPARE(instrument.feed("B\r"), QByteArray("not blank\r\n"));
     // Blocks are flash contents, not commands.
     QCOMPARE(commands, (QByteArrayList{"Y", "M", "", "EA", "B", "A004010", "A004000", "I", "Z", "B"}));
@@ -168,7 +174,8 @@ void TestBootLoaderSimulation::generation1Records() {
     input += s2(0x4010, block(7)) + "\r" + s2(0x4020, block(9)) + "\r";
     input += "S9030000FC\rSS9\r";
     input += s2(0x4000, block(5)) + "\r";
-    QCOMPARE(instrument.feed(input), "P ready\r\n" + prompt + "Erase Code: 0\r\nP ready\r\nS9 end of records\r\n" + prompt);
+    QCOMPARE(instrument.feed(input),
+             "P ready\r\n" + prompt + "Erase Code: 0\r\nP ready\r\nS9 end of records\r\n" + prompt);
     QCOMPARE(instrument.bootLoader().flash().mid(0x4000, 48), block(5) + block(7) + block(9));
     QCOMPARE(instrument.bootLoader().writes().size(), 2);
     // A record that does not add up is answered, which ends the host's streaming.
@@ -183,14 +190,18 @@ void TestBootLoaderSimulation::faults_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray blocks = QByteArray("XA\0\x40\x10\r", 6) + "Q" + block(1) + "Q" + block(2) + "Q" + block(3);
-    QTest::newRow("no boot loader") << QByteArray("2.10") << "absent" << QByteArray("M\rQGV F\r") << QByteArray();
+    const QByteArray blocks =
+        QByteArray("XA\0\x40\x10\r", 6) + "Q" + block(1) + "Q" + block(2) + "Q" + block(3);
+    QTest::newRow("no boot loader") << QByteArray("2.10") << "absent" << QByteArray("M\rQGV F\r")
+                                    << QByteArray();
     QTest::newRow("blank check fails") << QByteArray("2.10") << "blank" << QByteArray("XEA\rB\r")
                                        << QByteArray("Normal speed\r\n#0 erased\r\nnot blank\r\n");
-    QTest::newRow("erase record fails") << QByteArray("1.50") << "blank" << QByteArray("LP3X443333536760788299V8\r")
-                                        << QByteArray("Erase Code: 3\r\n");
-    QTest::newRow("complaint after the second block") << QByteArray("2.10") << "complain" << blocks
-                                                      << QByteArray("Normal speed\r\n0x004010\r\n#2 overrun\r\n");
+    QTest::newRow("erase record fails")
+        << QByteArray("1.50") << "blank" << QByteArray("LP3X443333536760788299V8\r")
+        << QByteArray("Erase Code: 3\r\n");
+    QTest::newRow("complaint after the second block")
+        << QByteArray("2.10") << "complain" << blocks
+        << QByteArray("Normal speed\r\n0x004010\r\n#2 overrun\r\n");
     QTest::newRow("complaint after the second record")
         << QByteArray("1.50") << "complain" << s2(0x4010, block(1)) + "\r" + s2(0x4020, block(2)) + "\r"
         << QByteArray("#2 overrun\r\n");

@@ -34,7 +34,8 @@ struct FileInfo {
 };
 
 // The binary file as its layout table describes it, field by field.
-QByteArray binaryByHand(const QByteArray& flash, qint64 highest, const QByteArray& identification, quint32 crc) {
+QByteArray binaryByHand(const QByteArray& flash, qint64 highest, const QByteArray& identification,
+                        quint32 crc) {
     QByteArray file(64, '\0');
     auto put = [&file](int offset, quint32 value) { qToLittleEndian(value, file.data() + offset); };
     put(0, 0x12345678);
@@ -146,14 +147,16 @@ void TestFirmwareFile::fileKinds_data() {
     QTest::newRow("S-records") << "fw.a20" << records << int(FT_HEX) << true;
     QTest::newRow("upper-case A20") << "FW.A20" << records << int(FT_HEX) << true;
     QTest::newRow("S-records named .hex") << "fw.hex" << records << int(FT_UNKNOWN) << false;
-    QTest::newRow("text not starting with S") << "fw.a20" << " " + records << int(FT_UNKNOWN) << false;
+    QTest::newRow("text not starting with S") << "fw.a20"
+                                              << " " + records << int(FT_UNKNOWN) << false;
     QTest::newRow("empty .a20") << "fw.a20" << QByteArray() << int(FT_UNKNOWN) << false;
     QTest::newRow("binary") << "fw.fwb" << binary << int(FT_BIN) << true;
     QTest::newRow("upper-case FWB") << "fw.FWB" << binary << int(FT_BIN) << true;
     QTest::newRow("binary with a wrong magic") << "fw.fwb" << wrongMagic << int(FT_UNKNOWN) << false;
     QTest::newRow("binary of three bytes") << "fw.fwb" << binary.left(3) << int(FT_UNKNOWN) << false;
     QTest::newRow("S-records named .fwb") << "fw.fwb" << records << int(FT_UNKNOWN) << false;
-    QTest::newRow("damaged S-records") << "fw.a20" << QByteArray("S1 not a record\r\n") << int(FT_HEX) << false;
+    QTest::newRow("damaged S-records")
+        << "fw.a20" << QByteArray("S1 not a record\r\n") << int(FT_HEX) << false;
 }
 
 void TestFirmwareFile::fileKinds() {
@@ -202,31 +205,34 @@ void TestFirmwareFile::sRecordLoading_data() {
     QByteArray badChecksum = s2b;
     badChecksum[badChecksum.size() - 1] = badChecksum.endsWith('0') ? '1' : '0';
 
-    QTest::newRow("S1, S2 and S3 records") << header + "\r\n" + Fixture::record('1', 0x4000, 2, "\x01\x02") + "\r\n" +
-                                                  Fixture::record('2', 0x4002, 3, "\x03") + "\n" +
+    QTest::newRow("S1, S2 and S3 records") << header + "\r\n" + Fixture::record('1', 0x4000, 2, "\x01\x02") +
+                                                  "\r\n" + Fixture::record('2', 0x4002, 3, "\x03") + "\n" +
                                                   Fixture::record('3', 0x4003, 4, "\x04\x05\x06") + "\r" + end
                                            << true << QByteArray("\x01\x02\x03\x04\x05\x06", 6);
     QTest::newRow("lower-case digits") << s2.toLower().replace('s', 'S') + "\r\n" << true << data;
     QTest::newRow("empty line at the end") << s2 + "\r\n" + s2b + "\r\n\r\n" << true << data + "\x05\x06";
-    QTest::newRow("damaged last line") << s2 + "\r\n" + s2b + "\r\nS2 garbage\r\n" << true << data + "\x05\x06";
+    QTest::newRow("damaged last line") << s2 + "\r\n" + s2b + "\r\nS2 garbage\r\n"
+                                       << true << data + "\x05\x06";
     QTest::newRow("wrong checksum on the last line") << s2 + "\r\n" + badChecksum + "\r\n" << true << data;
     QTest::newRow("trailing end-of-file mark") << s2 + "\r\n" + end + "\r\n\x1A" << true << data;
-    QTest::newRow("damaged line before any data") << header + "\r\nS2garbage\r\n" + s2 + "\r\n" << false << QByteArray();
+    QTest::newRow("damaged line before any data") << header + "\r\nS2garbage\r\n" + s2 + "\r\n"
+                                                  << false << QByteArray();
     QTest::newRow("empty first line") << "\r\n" + s2 + "\r\n" << false << QByteArray();
     // Data after a damaged line would be lost, so the file is refused rather than loaded in part.
-    QTest::newRow("damaged line between data") << s2 + "\r\n" + badChecksum + "\r\n" + s2b + "\r\n" << false
-                                               << QByteArray();
+    QTest::newRow("damaged line between data") << s2 + "\r\n" + badChecksum + "\r\n" + s2b + "\r\n"
+                                               << false << QByteArray();
     QTest::newRow("no data records") << header + "\r\n" + end + "\r\n" << false << QByteArray();
     QTest::newRow("line one character short") << s2.chopped(1) + "\r\n" << false << QByteArray();
     QTest::newRow("line with a trailing blank") << s2 + " \r\n" << false << QByteArray();
-    QTest::newRow("count too small for the address")
-        << s2 + "\r\n" + Fixture::record('3', 0, 2, {}) + "\r\n" << true << data;
-    QTest::newRow("record ending at 0x80000") << Fixture::record('2', 0x7FFFE, 3, "\x11\x22\x33") + "\r\n" << true
-                                              << QByteArray();
+    QTest::newRow("count too small for the address") << s2 + "\r\n" + Fixture::record('3', 0, 2, {}) + "\r\n"
+                                                     << true << data;
+    QTest::newRow("record ending at 0x80000") << Fixture::record('2', 0x7FFFE, 3, "\x11\x22\x33") + "\r\n"
+                                              << true << QByteArray();
     QTest::newRow("record reaching past 0x80000")
-        << s2 + "\r\n" + Fixture::record('2', 0x7FFFF, 3, "\x11\x22\x33") + "\r\n" << false << QByteArray();
-    QTest::newRow("S3 address far outside") << Fixture::record('3', 0xFFFFFFF0, 4, "\x11") + "\r\n" << false
-                                            << QByteArray();
+        << s2 + "\r\n" + Fixture::record('2', 0x7FFFF, 3, "\x11\x22\x33") + "\r\n"
+        << false << QByteArray();
+    QTest::newRow("S3 address far outside") << Fixture::record('3', 0xFFFFFFF0, 4, "\x11") + "\r\n"
+                                            << false << QByteArray();
 }
 
 void TestFirmwareFile::sRecordLoading() {
@@ -261,7 +267,8 @@ void TestFirmwareFile::lineEndAcrossReadChunks() {
     QByteArray text = Fixture::record('0', 0, 2, QByteArray(headerBytes, 'h')) + "\n";
     QByteArray data;
     for (int i = 0; i < lines * 16; ++i) data.append(static_cast<char>(i % 200));
-    for (int i = 0; i < lines; ++i) text += Fixture::record('2', 0x4000 + 16 * i, 3, data.mid(16 * i, 16)) + "\r\n";
+    for (int i = 0; i < lines; ++i)
+        text += Fixture::record('2', 0x4000 + 16 * i, 3, data.mid(16 * i, 16)) + "\r\n";
     QCOMPARE(text.mid(chunk - 1, 2), QByteArray("\r\n"));
 
     QVERIFY(Fixture::write(path("chunks.a20"), text));
@@ -327,10 +334,10 @@ void TestFirmwareFile::convertAndReadBack_data() {
     erasedTail[0x4000].append(QByteArray(40, '\xFF'));  // the last bytes of the records are erased
     QTest::newRow("last data bytes erased") << erasedTail << QByteArray("HRV-2600 2.03");
     // Seventeen characters: the binary header keeps fifteen of them, the image all.
-    QTest::newRow("long identification") << Fixture::image("HPV-2630 2.19 xyz", 0x4400)
-                                         << QByteArray("HPV-2630 2.19 xyz");
-    QTest::newRow("highest byte at the end of flash") << Fixture::image("HRV-F1 1.12", 0x7FFFF)
-                                                      << QByteArray("HRV-F1 1.12");
+    QTest::newRow("long identification")
+        << Fixture::image("HPV-2630 2.19 xyz", 0x4400) << QByteArray("HPV-2630 2.19 xyz");
+    QTest::newRow("highest byte at the end of flash")
+        << Fixture::image("HRV-F1 1.12", 0x7FFFF) << QByteArray("HRV-F1 1.12");
 }
 
 void TestFirmwareFile::convertAndReadBack() {
@@ -387,7 +394,8 @@ void TestFirmwareFile::identification_data() {
 
     QTest::newRow("HRV-F1") << QByteArray("HRV-F1 1.12") << true << 1.12f;
     QTest::newRow("HRV 2600") << QByteArray("HRV-2600 2.03") << true << 2.03f;
-    QTest::newRow("HRV 2100, blanks inside the number skipped") << QByteArray("HRV 2100 0.24") << true << 21000.24f;
+    QTest::newRow("HRV 2100, blanks inside the number skipped")
+        << QByteArray("HRV 2100 0.24") << true << 21000.24f;
     QTest::newRow("HPV 2630") << QByteArray("HPV-2630 2.19") << true << 2.19f;
     QTest::newRow("lower-case prefix") << QByteArray("hrv-F1 1.12") << true << 1.12f;
     QTest::newRow("lower-case f1 is not F1") << QByteArray("HRV-f1 1.12") << false << 1.12f;
@@ -417,7 +425,8 @@ void TestFirmwareFile::identification() {
 void TestFirmwareFile::variantOutputs() {
     QVERIFY(Fixture::write(path("v.a20"), Fixture::sRecords(Fixture::image("HRV-F1 1.12", 0x4180))));
     QVariant valid, type, size, date, application, version;
-    mLoader->GetFileInformation_VBScript(QVariant(path("v.a20")), valid, type, size, date, application, version);
+    mLoader->GetFileInformation_VBScript(QVariant(path("v.a20")), valid, type, size, date, application,
+                                         version);
     QCOMPARE(valid.typeId(), QMetaType::Bool);
     QCOMPARE(type.typeId(), QMetaType::Int);
     QCOMPARE(size.typeId(), QMetaType::Int);
@@ -438,15 +447,17 @@ void TestFirmwareFile::sRecordLine_data() {
     auto latin1 = [](const QByteArray& bytes) { return QString::fromLatin1(bytes); };
     QString ascending;
     for (int i = 0; i < 16; ++i) ascending += QChar(i * 17);
-    QTest::newRow("erased block at 0x4010") << 0x4010 << QString(16, QChar(0xFF))
-                                            << "S214004010" + QString(32, QLatin1Char('F')) + "AB";
+    QTest::newRow("erased block at 0x4010")
+        << 0x4010 << QString(16, QChar(0xFF)) << "S214004010" + QString(32, QLatin1Char('F')) + "AB";
     QTest::newRow("ascending bytes") << 0x7FFF0 << ascending
-                                     << latin1(FirmwareFixture::record('2', 0x7FFF0, 3, ascending.toLatin1()));
-    QTest::newRow("only the first 16 characters") << 0x4000 << ascending + QStringLiteral("xyz")
-                                                  << latin1(FirmwareFixture::record('2', 0x4000, 3, ascending.toLatin1()));
+                                     << latin1(
+                                            FirmwareFixture::record('2', 0x7FFF0, 3, ascending.toLatin1()));
+    QTest::newRow("only the first 16 characters")
+        << 0x4000 << ascending + QStringLiteral("xyz")
+        << latin1(FirmwareFixture::record('2', 0x4000, 3, ascending.toLatin1()));
     QTest::newRow("fewer than 16 characters") << 0x4000 << QStringLiteral("short") << QString();
-    QTest::newRow("a character beyond one byte") << 0x4000 << QString(15, QLatin1Char('a')) + QChar(0x20AC)
-                                                 << QString();
+    QTest::newRow("a character beyond one byte")
+        << 0x4000 << QString(15, QLatin1Char('a')) + QChar(0x20AC) << QString();
 }
 
 void TestFirmwareFile::sRecordLine() {
@@ -465,16 +476,20 @@ void TestFirmwareFile::sRecordLinesMatchSrecCat() {
     for (int i = 0; i < 256; ++i) bytes.append(static_cast<char>((i * 73 + 5) & 0xFF));
     QVERIFY(Fixture::write(path("block.bin"), bytes));
     QProcess process;
-    process.start(srecCat, {path("block.bin"), QStringLiteral("-binary"), QStringLiteral("-offset"), QStringLiteral("0x1FFF0"),
-                            QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-motorola"), QStringLiteral("-obs=16"),
-                            QStringLiteral("-address-length=3"), QStringLiteral("-disable=header"),
-                            QStringLiteral("-disable=exec-start-address"), QStringLiteral("-disable=data-count")});
+    process.start(
+        srecCat,
+        {path("block.bin"), QStringLiteral("-binary"), QStringLiteral("-offset"), QStringLiteral("0x1FFF0"),
+         QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-motorola"), QStringLiteral("-obs=16"),
+         QStringLiteral("-address-length=3"), QStringLiteral("-disable=header"),
+         QStringLiteral("-disable=exec-start-address"), QStringLiteral("-disable=data-count")});
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 0);
-    const QStringList lines = QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 16);
     for (int i = 0; i < 16; ++i)
-        QCOMPARE(mLoader->MakeSRECString1(0x1FFF0 + 16 * i, QString::fromLatin1(bytes.mid(16 * i, 16))), lines[i].trimmed());
+        QCOMPARE(mLoader->MakeSRECString1(0x1FFF0 + 16 * i, QString::fromLatin1(bytes.mid(16 * i, 16))),
+                 lines[i].trimmed());
 }
 
 void TestFirmwareFile::toHex2_data() {
@@ -518,16 +533,18 @@ void TestFirmwareFile::fileDialog() {
     QCOMPARE(mErrors->count(), errors);
     if (errors) QCOMPARE(mErrors->first().at(2).toString(), QStringLiteral("SelectFirmwareFile"));
     if (dialog)
-        QCOMPARE(dialog->seen, (QStringList{"Firmware", "/data/fw",
-                                            "Lumora Tools Firmware (*.a20, *.fwb)|*.a20;*.fwb|All files (*.*)|*.*",
-                                            "*.fwb"}));
+        QCOMPARE(
+            dialog->seen,
+            (QStringList{"Firmware", "/data/fw",
+                         "Lumora Tools Firmware (*.a20, *.fwb)|*.a20;*.fwb|All files (*.*)|*.*", "*.fwb"}));
 }
 
 void TestFirmwareFile::dialogFilter() {
-    QCOMPARE(FirmwareFileDialog::qtFilter(QStringLiteral(
-                 "Lumora Tools Firmware (*.a20, *.fwb)|*.a20;*.fwb|All files (*.*)|*.*")),
+    QCOMPARE(FirmwareFileDialog::qtFilter(
+                 QStringLiteral("Lumora Tools Firmware (*.a20, *.fwb)|*.a20;*.fwb|All files (*.*)|*.*")),
              QStringLiteral("Lumora Tools Firmware (*.a20 *.fwb);;All files (*.*)"));
-    QCOMPARE(FirmwareFileDialog::qtFilter(QStringLiteral("Firmware|*.a20")), QStringLiteral("Firmware (*.a20)"));
+    QCOMPARE(FirmwareFileDialog::qtFilter(QStringLiteral("Firmware|*.a20")),
+             QStringLiteral("Firmware (*.a20)"));
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareFile)

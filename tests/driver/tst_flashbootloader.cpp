@@ -50,13 +50,16 @@ struct LoaderRig {
         port->setSettings(kNormal);
         port->setOpen(true);
         port->settingsHistory.clear();
-        QObject::connect(&loader, &CFlashBootLoader::DownloadStatus,
-                         [this](qint32 s, qint16 p, qint32 e) { statuses.append({s, p, e}); });
-        QObject::connect(&loader, &CFlashBootLoader::Error, [this](qint32 n, const QString&, const QString& f) {
-            errors << QStringLiteral("%1 %2").arg(f).arg(n);
+        QObject::connect(&loader, &CFlashBootLoader::DownloadStatus, [this](qint32 s, qint16 p, qint32 e) {
+            statuses.append({s, p, e});
         });
+        QObject::connect(&loader, &CFlashBootLoader::Error,
+                         [this](qint32 n, const QString&, const QString& f) {
+                             errors << QStringLiteral("%1 %2").arg(f).arg(n);
+                         });
         QObject::connect(&loader, &CFlashBootLoader::TraceSend, [this](const QString& d) { sent << d; });
-        QObject::connect(&loader, &CFlashBootLoader::TraceReceive, [this](const QString& d) { received << d; });
+        QObject::connect(&loader, &CFlashBootLoader::TraceReceive,
+                         [this](const QString& d) { received << d; });
     }
 
     // The virtual instrument on the other end of the line. What is sent at another speed than the
@@ -64,13 +67,15 @@ struct LoaderRig {
     VirtualInstrument& connect(const VirtualInstrument::Settings& settings) {
         instrument = std::make_unique<VirtualInstrument>(settings);
         port->onWrite = [this](const QByteArray&) {
-            if (baudOf(port->settings()) == instrument->lineSpeed()) port->incoming += instrument->feed(port->writes.last());
+            if (baudOf(port->settings()) == instrument->lineSpeed())
+                port->incoming += instrument->feed(port->writes.last());
         };
         return *instrument;
     }
 
     int count(qint32 status) const {
-        return int(std::count_if(statuses.cbegin(), statuses.cend(), [status](const Status& s) { return s.status == status; }));
+        return int(std::count_if(statuses.cbegin(), statuses.cend(),
+                                 [status](const Status& s) { return s.status == status; }));
     }
     QList<int> progress(qint32 status) const {
         QList<int> values;
@@ -96,7 +101,8 @@ VirtualInstrument::Settings instrumentSettings(const QByteArray& fblVersion, boo
     return s;
 }
 
-QString firmwareFile(const QTemporaryDir& dir, const Image& image, const QString& name = QStringLiteral("fw.a20")) {
+QString firmwareFile(const QTemporaryDir& dir, const Image& image,
+                     const QString& name = QStringLiteral("fw.a20")) {
     const QString path = dir.filePath(name);
     const QByteArray bytes = name.endsWith(QLatin1String(".a20")) ? Fixture::sRecords(image) : QByteArray();
     return Fixture::write(path, bytes) ? path : QString();
@@ -145,16 +151,17 @@ void TestFlashBootLoader::fullDownload_data() {
     QTest::addColumn<qint64>("highest");
     QTest::addColumn<int>("generation");
 
-    QTest::newRow("generation 2 from the application") << Start::Application << QByteArray("2.10") << false
-                                                       << qint64(0x6123) << 2;
-    QTest::newRow("generation 2 at normal speed") << Start::Monitor << QByteArray("2.10") << true << qint64(0x4A00) << 2;
-    QTest::newRow("generation 1 from the application") << Start::Application << QByteArray("1.50") << false
-                                                       << qint64(0x5555) << 1;
-    QTest::newRow("generation 1 from the monitor") << Start::Monitor << QByteArray("1.99") << false
-                                                   << qint64(0x4100 + 16) << 1;
+    QTest::newRow("generation 2 from the application")
+        << Start::Application << QByteArray("2.10") << false << qint64(0x6123) << 2;
+    QTest::newRow("generation 2 at normal speed")
+        << Start::Monitor << QByteArray("2.10") << true << qint64(0x4A00) << 2;
+    QTest::newRow("generation 1 from the application")
+        << Start::Application << QByteArray("1.50") << false << qint64(0x5555) << 1;
+    QTest::newRow("generation 1 from the monitor")
+        << Start::Monitor << QByteArray("1.99") << false << qint64(0x4100 + 16) << 1;
     // Left at high speed by an earlier download cut short: the probe finds it there and stays there.
-    QTest::newRow("boot loader left at high speed") << Start::LoaderAtHighSpeed << QByteArray("2.10") << false
-                                                    << qint64(0x4800) << 2;
+    QTest::newRow("boot loader left at high speed")
+        << Start::LoaderAtHighSpeed << QByteArray("2.10") << false << qint64(0x4800) << 2;
 }
 
 void TestFlashBootLoader::fullDownload() {
@@ -187,7 +194,8 @@ void TestFlashBootLoader::fullDownload() {
     QList<qint32> steps;
     for (const Status& s : rig.statuses)
         if (steps.isEmpty() || steps.last() != s.status) steps << s.status;
-    QList<qint32> expected{DLST_CHECK_FILE, DLST_INIT_MONITOR, DLST_ERASE_FLASH, DLST_INIT_DOWNLOAD, DLST_DOWNLOAD};
+    QList<qint32> expected{DLST_CHECK_FILE, DLST_INIT_MONITOR, DLST_ERASE_FLASH, DLST_INIT_DOWNLOAD,
+                           DLST_DOWNLOAD};
     if (generation == 2) expected << DLST_CHECK_FLASH;
     expected << DLST_COMPLETE;
     QCOMPARE(steps, expected);
@@ -222,51 +230,56 @@ void TestFlashBootLoader::initialisation_data() {
     const QByteArrayList enter{"XX 4827", "XMon"};
     const QByteArrayList highSpeedDialogue{"Y", driverVersionLine(), QByteArray("D5Mode H\0", 9), "M"};
 
-    QTest::newRow("application firmware") << QByteArrayList{app, monitor, ready} << fbl2 << high << false << false
-                                          << QByteArrayList{"M"} + enter + QByteArrayList{"M", "Q"} + highSpeedDialogue +
-                                                 QByteArrayList{"M"}
-                                          << QByteArray("EA") << true << QStringList{kHigh};
+    QTest::newRow("application firmware")
+        << QByteArrayList{app, monitor, ready} << fbl2 << high << false << false
+        << QByteArrayList{"M"} + enter + QByteArrayList{"M", "Q"} + highSpeedDialogue + QByteArrayList{"M"}
+        << QByteArray("EA") << true << QStringList{kHigh};
     QTest::newRow("monitor on the third attempt")
         << QByteArrayList{app, app, app, monitor, ready} << fbl2 << high << false << false
         << QByteArrayList{"M"} + enter + QByteArrayList{"M"} + enter + QByteArrayList{"M"} + enter +
                QByteArrayList{"M", "Q"} + highSpeedDialogue + QByteArrayList{"M"}
         << QByteArray("EA") << true << QStringList{kHigh};
-    QTest::newRow("monitor never reached") << QByteArrayList{app} << QByteArray() << QByteArray() << false << false
-                                           << QByteArrayList{"M"} + enter + QByteArrayList{"M"} + enter +
-                                                  QByteArrayList{"M"} + enter + QByteArrayList{"M", "Q"}
-                                           << QByteArray() << false << QStringList{};
+    QTest::newRow("monitor never reached")
+        << QByteArrayList{app} << QByteArray() << QByteArray() << false << false
+        << QByteArrayList{"M"} + enter + QByteArrayList{"M"} + enter + QByteArrayList{"M"} + enter +
+               QByteArrayList{"M", "Q"}
+        << QByteArray() << false << QStringList{};
     QTest::newRow("boot monitor") << QByteArrayList{monitor, ready} << fbl2 << high << false << false
                                   << QByteArrayList{"M", "Q"} + highSpeedDialogue + QByteArrayList{"M"}
                                   << QByteArray("EA") << true << QStringList{kHigh};
-    QTest::newRow("boot loader ready") << QByteArrayList{ready} << QByteArray() << QByteArray() << false << false
-                                       << QByteArrayList{"M", "M"} << QByteArray("EA") << true << QStringList{};
+    QTest::newRow("boot loader ready")
+        << QByteArrayList{ready} << QByteArray() << QByteArray() << false << false << QByteArrayList{"M", "M"}
+        << QByteArray("EA") << true << QStringList{};
     QTest::newRow("nothing answers") << QByteArrayList{} << QByteArray() << QByteArray() << false << false
                                      << QByteArrayList{"M", "M", "Q"} << QByteArray() << false
                                      << QStringList{kHigh, kNormal};
-    QTest::newRow("version 1.50 is generation 1") << QByteArrayList{monitor} << QByteArray("FBL 1.50 Kavell")
-                                                  << QByteArray() << false << false << QByteArrayList{"M", "Q"}
-                                                  << QByteArray("P") << true << QStringList{};
-    QTest::newRow("version 2.10 driven as generation 1") << QByteArrayList{monitor} << fbl2 << QByteArray() << true
-                                                         << false << QByteArrayList{"M", "Q"} << QByteArray("P")
-                                                         << true << QStringList{};
-    QTest::newRow("version 0.99") << QByteArrayList{monitor} << QByteArray("FBL 0.99 Kavell") << QByteArray() << false
-                                  << false << QByteArrayList{"M", "Q"} << QByteArray() << false << QStringList{};
+    QTest::newRow("version 1.50 is generation 1")
+        << QByteArrayList{monitor} << QByteArray("FBL 1.50 Kavell") << QByteArray() << false << false
+        << QByteArrayList{"M", "Q"} << QByteArray("P") << true << QStringList{};
+    QTest::newRow("version 2.10 driven as generation 1")
+        << QByteArrayList{monitor} << fbl2 << QByteArray() << true << false << QByteArrayList{"M", "Q"}
+        << QByteArray("P") << true << QStringList{};
+    QTest::newRow("version 0.99") << QByteArrayList{monitor} << QByteArray("FBL 0.99 Kavell") << QByteArray()
+                                  << false << false << QByteArrayList{"M", "Q"} << QByteArray() << false
+                                  << QStringList{};
     // The version is read up to a blank; at the end of the reply there is none.
-    QTest::newRow("no blank after the version") << QByteArrayList{monitor} << QByteArray("FBL 2.10") << QByteArray()
-                                                << false << false << QByteArrayList{"M", "Q"} << QByteArray() << false
-                                                << QStringList{};
-    QTest::newRow("version without a point") << QByteArrayList{monitor} << QByteArray("FBL 210 Kavell")
-                                             << QByteArray() << false << false << QByteArrayList{"M", "Q"}
-                                             << QByteArray() << false << QStringList{};
-    QTest::newRow("high speed refused") << QByteArrayList{monitor, ready} << fbl2 << QByteArray("Normal speed") << false
-                                        << false << QByteArrayList{"M", "Q"} + highSpeedDialogue + QByteArrayList{"M"}
-                                        << QByteArray("EA") << true << QStringList{};
-    QTest::newRow("high speed disabled") << QByteArrayList{monitor, ready} << fbl2 << high << false << true
-                                         << QByteArrayList{"M", "Q", "X", QByteArray("D5Mode  \0", 9), "M", "M"}
-                                         << QByteArray("EA") << true << QStringList{};
-    QTest::newRow("not ready after high speed") << QByteArrayList{monitor} << fbl2 << high << false << false
-                                                << QByteArrayList{"M", "Q"} + highSpeedDialogue << QByteArray() << false
-                                                << QStringList{kHigh};
+    QTest::newRow("no blank after the version")
+        << QByteArrayList{monitor} << QByteArray("FBL 2.10") << QByteArray() << false << false
+        << QByteArrayList{"M", "Q"} << QByteArray() << false << QStringList{};
+    QTest::newRow("version without a point")
+        << QByteArrayList{monitor} << QByteArray("FBL 210 Kavell") << QByteArray() << false << false
+        << QByteArrayList{"M", "Q"} << QByteArray() << false << QStringList{};
+    QTest::newRow("high speed refused")
+        << QByteArrayList{monitor, ready} << fbl2 << QByteArray("Normal speed") << false << false
+        << QByteArrayList{"M", "Q"} + highSpeedDialogue + QByteArrayList{"M"} << QByteArray("EA") << true
+        << QStringList{};
+    QTest::newRow("high speed disabled")
+        << QByteArrayList{monitor, ready} << fbl2 << high << false << true
+        << QByteArrayList{"M", "Q", "X", QByteArray("D5Mode  \0", 9), "M", "M"} << QByteArray("EA") << true
+        << QStringList{};
+    QTest::newRow("not ready after high speed")
+        << QByteArrayList{monitor} << fbl2 << high << false << false
+        << QByteArrayList{"M", "Q"} + highSpeedDialogue << QByteArray() << false << QStringList{kHigh};
 }
 
 void TestFlashBootLoader::initialisation() {
@@ -309,7 +322,7 @@ void TestFlashBootLoader::initialisation() {
 void TestFlashBootLoader::blockCounts_data() {
     QTest::addColumn<qint64>("highest");
     QTest::addColumn<bool>("replacedDuringDownload");  // the file the main pass reads is not the one checked
-    QTest::addColumn<int>("mainBlocks");                // -1: the main pass fails
+    QTest::addColumn<int>("mainBlocks");               // -1: the main pass fails
 
     QTest::newRow("0x410F") << qint64(0x410F) << false << 16;
     QTest::newRow("0x4110") << qint64(0x4110) << false << 17;
@@ -325,10 +338,12 @@ void TestFlashBootLoader::blockCounts() {
 
     LoaderRig rig;
     VirtualInstrument& instrument = rig.connect(instrumentSettings("2.10"));
-    const QString file = firmwareFile(mDir, Fixture::image("HRV-F1 1.12", replacedDuringDownload ? 0x4200 : highest));
+    const QString file =
+        firmwareFile(mDir, Fixture::image("HRV-F1 1.12", replacedDuringDownload ? 0x4200 : highest));
     if (replacedDuringDownload) {
         QObject::connect(&rig.loader, &CFlashBootLoader::DownloadStatus, [&](qint32 status, qint16, qint32) {
-            if (status == DLST_ERASE_FLASH) QVERIFY(Fixture::write(file, Fixture::sRecords(Fixture::image("", highest))));
+            if (status == DLST_ERASE_FLASH)
+                QVERIFY(Fixture::write(file, Fixture::sRecords(Fixture::image("", highest))));
         });
     }
     const bool ok = rig.loader.Download(file);
@@ -408,18 +423,21 @@ void TestFlashBootLoader::failures_data() {
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("failedEvents");
 
-    QTest::newRow("file missing") << QByteArray("2.10") << QString() << "missing" << int(DLES_FILE_NOT_FOUND) << 1;
-    QTest::newRow("foreign firmware") << QByteArray("2.10") << QString() << "invalid" << int(DLES_INVALID_FILE) << 1;
-    QTest::newRow("no boot loader") << QByteArray("2.10") << "absent" << "valid" << int(DLES_FBL_NOT_SUPPORTED) << 1;
-    QTest::newRow("erase fails, generation 2") << QByteArray("2.10") << "blank" << "valid"
-                                               << int(DLES_FLASH_NOT_ERASED) << 1;
-    QTest::newRow("erase fails, generation 1") << QByteArray("1.50") << "blank" << "valid"
-                                               << int(DLES_FLASH_NOT_ERASED) << 1;
+    QTest::newRow("file missing") << QByteArray("2.10") << QString() << "missing" << int(DLES_FILE_NOT_FOUND)
+                                  << 1;
+    QTest::newRow("foreign firmware")
+        << QByteArray("2.10") << QString() << "invalid" << int(DLES_INVALID_FILE) << 1;
+    QTest::newRow("no boot loader") << QByteArray("2.10") << "absent"
+                                    << "valid" << int(DLES_FBL_NOT_SUPPORTED) << 1;
+    QTest::newRow("erase fails, generation 2") << QByteArray("2.10") << "blank"
+                                               << "valid" << int(DLES_FLASH_NOT_ERASED) << 1;
+    QTest::newRow("erase fails, generation 1") << QByteArray("1.50") << "blank"
+                                               << "valid" << int(DLES_FLASH_NOT_ERASED) << 1;
     // The block writing reports the failure, and the procedure once more.
-    QTest::newRow("complaint while streaming, generation 2") << QByteArray("2.10") << "complain" << "valid"
-                                                             << int(DLES_COMMUNICATION_ERROR) << 2;
-    QTest::newRow("complaint while streaming, generation 1") << QByteArray("1.50") << "complain" << "valid"
-                                                             << int(DLES_COMMUNICATION_ERROR) << 2;
+    QTest::newRow("complaint while streaming, generation 2") << QByteArray("2.10") << "complain"
+                                                             << "valid" << int(DLES_COMMUNICATION_ERROR) << 2;
+    QTest::newRow("complaint while streaming, generation 1") << QByteArray("1.50") << "complain"
+                                                             << "valid" << int(DLES_COMMUNICATION_ERROR) << 2;
 }
 
 void TestFlashBootLoader::failures() {
@@ -460,11 +478,12 @@ void TestFlashBootLoader::scriptedRefusals_data() {
     QTest::addColumn<int>("failedEvents");
     QTest::addColumn<int>("blocks");
 
-    QTest::newRow("all well") << QByteArray("0x004010") << QByteArray("#0 start") << true << int(DLES_NO_ERROR) << 0 << 33;
-    QTest::newRow("address echoed wrongly") << QByteArray("0x004000") << QByteArray() << false
-                                            << int(DLES_COMMUNICATION_ERROR) << 1 << 0;
-    QTest::newRow("address without 0x0") << QByteArray("4010") << QByteArray() << false
-                                         << int(DLES_COMMUNICATION_ERROR) << 1 << 0;
+    QTest::newRow("all well") << QByteArray("0x004010") << QByteArray("#0 start") << true
+                              << int(DLES_NO_ERROR) << 0 << 33;
+    QTest::newRow("address echoed wrongly")
+        << QByteArray("0x004000") << QByteArray() << false << int(DLES_COMMUNICATION_ERROR) << 1 << 0;
+    QTest::newRow("address without 0x0")
+        << QByteArray("4010") << QByteArray() << false << int(DLES_COMMUNICATION_ERROR) << 1 << 0;
     // A refused start fails the download without a failure status.
     QTest::newRow("start refused") << QByteArray("0x004010") << QByteArray("#1 no application") << false
                                    << int(DLES_NO_ERROR) << 0 << 33;
@@ -510,7 +529,8 @@ void TestFlashBootLoader::versionQuery_data() {
     QTest::newRow("text between CR LF CR and ##") << QByteArrayList{text} << "FBL 2.10 Kavell" << 1;
     QTest::newRow("repeated after protocol violations")
         << QByteArrayList{"*7 protocol violation", "*7 protocol violation", text} << "FBL 2.10 Kavell" << 3;
-    QTest::newRow("five attempts at most") << QByteArrayList{"*7 protocol violation"} << "*7 protocol violation\r" << 5;
+    QTest::newRow("five attempts at most")
+        << QByteArrayList{"*7 protocol violation"} << "*7 protocol violation\r" << 5;
     QTest::newRow("no markers: the reply as it is") << QByteArrayList{"  FBL 1.50  "} << "FBL 1.50  \r" << 1;
     QTest::newRow("no answer") << QByteArrayList{} << QString() << 1;
 }
@@ -586,15 +606,18 @@ void TestFlashBootLoader::tracing() {
     while (block < rig.sent.size() && !rig.sent[block].startsWith(QLatin1Char('A'))) ++block;
     block = rig.sent.indexOf(QStringLiteral("Q"), block);
     QVERIFY(block > 0);
-    QVERIFY(QRegularExpression(QStringLiteral("^Hex: ([0-9A-F]{2} ){16}$")).match(rig.sent[block + 1]).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^Hex: ([0-9A-F]{2} ){16}$"))
+                .match(rig.sent[block + 1])
+                .hasMatch());
     if (!file) return;
     QFile log(traceFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray firstLine = log.readLine();
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d  CMD: M\r\r\n$"))
-                 .match(QString::fromLatin1(firstLine))
-                 .hasMatch(),
-             firstLine.constData());
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d  CMD: M\r\r\n$"))
+            .match(QString::fromLatin1(firstLine))
+            .hasMatch(),
+        firstLine.constData());
 }
 
 void TestFlashBootLoader::closedPort() {

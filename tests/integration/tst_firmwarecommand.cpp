@@ -53,14 +53,17 @@ void TestFirmwareCommand::info_data() {
 
     const QByteArray records = Fixture::sRecords(Fixture::image("HPV-2630 2.19", 0x4200));
     QTest::newRow("valid S-records") << "a.a20" << records << 0
-                                     << QStringList{"valid: yes", "type: HEX", QStringLiteral("size: %1").arg(records.size()),
+                                     << QStringList{"valid: yes", "type: HEX",
+                                                    QStringLiteral("size: %1").arg(records.size()),
                                                     "application: HPV-2630 2.19", "version: 2.19"};
     const QByteArray foreign = Fixture::sRecords(Fixture::image("XYZ 3.5", 0x4200));
     QTest::newRow("foreign family") << "b.a20" << foreign << 1
-                                    << QStringList{"valid: no", "type: HEX", QStringLiteral("size: %1").arg(foreign.size()),
+                                    << QStringList{"valid: no", "type: HEX",
+                                                   QStringLiteral("size: %1").arg(foreign.size()),
                                                    "application: XYZ 3.5", "version: 3.5"};
     QTest::newRow("unknown kind") << "c.txt" << records << 1
-                                  << QStringList{"valid: no", "type: UNKNOWN", "size: 0", "application: ", "version: 0"};
+                                  << QStringList{"valid: no", "type: UNKNOWN", "size: 0",
+                                                 "application: ", "version: 0"};
 }
 
 void TestFirmwareCommand::info() {
@@ -74,7 +77,9 @@ void TestFirmwareCommand::info() {
     QCOMPARE(run.code, exitCode);
     QStringList out = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(out.size(), 6);
-    QVERIFY(QRegularExpression(QStringLiteral("^date: (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)?$")).match(out.takeAt(3)).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^date: (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)?$"))
+                .match(out.takeAt(3))
+                .hasMatch());
     QCOMPARE(out, lines);
 }
 
@@ -102,7 +107,8 @@ void TestFirmwareCommand::usage_data() {
     QTest::newRow("info without a file") << QStringList{"firmware", "info"};
     QTest::newRow("flash without an instrument") << QStringList{"firmware", "flash", "x.a20"};
     QTest::newRow("flash in simulation") << QStringList{"firmware", "flash", "--simulation", "x.a20"};
-    QTest::newRow("version with a file") << QStringList{"firmware", "bootloader-version", "--port", "/dev/null", "x"};
+    QTest::newRow("version with a file")
+        << QStringList{"firmware", "bootloader-version", "--port", "/dev/null", "x"};
 }
 
 void TestFirmwareCommand::usage() {
@@ -116,21 +122,24 @@ void TestFirmwareCommand::usage() {
 void TestFirmwareCommand::flashAndAskVersion() {
     const QString state = path("flash.json");
     const QString trace = path("flash.trace");
-    QVERIFY(Fixture::write(path("new.a20"), Fixture::sRecords(Fixture::image("HRV-2600 2.08", 0x4000 + 0x900))));
+    QVERIFY(
+        Fixture::write(path("new.a20"), Fixture::sRecords(Fixture::image("HRV-2600 2.08", 0x4000 + 0x900))));
     Devsim sim;
-    QVERIFY2(sim.start({"--model", "2600", "--check-line-speed", "--state", state}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({"--model", "2600", "--check-line-speed", "--state", state}),
+             qPrintable(sim.errorString()));
 
-    const CliRun flash = runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300", "--trace",
-                                    trace, "--no-high-speed", path("new.a20")});
+    const CliRun flash = runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300",
+                                    "--trace", trace, "--no-high-speed", path("new.a20")});
     QVERIFY2(flash.code == 0, qPrintable(flash.err));
     QVERIFY(flash.out.isEmpty());
     // One line per step, in order, the writing as its percentages.
     QStringList steps;
     for (const QString& line : flash.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (!line.trimmed().endsWith(QLatin1Char('%'))) steps << line;
-    QCOMPARE(steps, (QStringList{"Checking the firmware file", "Reaching the boot loader", "Erasing the flash",
-                                 "Preparing the download", "Writing the firmware", "Checking the flash (pass 0)",
-                                 "Checking the flash (pass 1)", "Firmware written and started"}));
+    QCOMPARE(steps,
+             (QStringList{"Checking the firmware file", "Reaching the boot loader", "Erasing the flash",
+                          "Preparing the download", "Writing the firmware", "Checking the flash (pass 0)",
+                          "Checking the flash (pass 1)", "Firmware written and started"}));
     QVERIFY(flash.err.contains(QLatin1String("100 %")));
     // The loader's traffic goes into the driver's trace, after the driver's own.
     const QString traced = fileText(trace);
@@ -138,7 +147,8 @@ void TestFirmwareCommand::flashAndAskVersion() {
     QVERIFY(traced.contains(QLatin1String("CMD: EA\r\r\n")));
     QVERIFY(traced.contains(QLatin1String("RSP: #0 erased\r\r\n")));
 
-    const CliRun version = runLumora({"firmware", "bootloader-version", "--port", sim.port(), "--init-timeout", "300"});
+    const CliRun version =
+        runLumora({"firmware", "bootloader-version", "--port", sim.port(), "--init-timeout", "300"});
     QCOMPARE(version.code, 0);
     QCOMPARE(version.out, QStringLiteral("FBL 2.10 Kavell\n"));
     sim.stop();
@@ -148,7 +158,12 @@ void TestFirmwareCommand::flashAndAskVersion() {
     const QJsonObject json = QJsonDocument::fromJson(stateFile.readAll()).object();
     QCOMPARE(json.value(QStringLiteral("mode")).toString(), QStringLiteral("application"));
     // Kept at normal speed, as asked.
-    QCOMPARE(json.value(QStringLiteral("bootLoader")).toObject().value(QStringLiteral("display")).toArray().at(5).toString(),
+    QCOMPARE(json.value(QStringLiteral("bootLoader"))
+                 .toObject()
+                 .value(QStringLiteral("display"))
+                 .toArray()
+                 .at(5)
+                 .toString(),
              QStringLiteral("Mode  "));
     QVERIFY(json.value(QStringLiteral("commands")).toArray().contains(QStringLiteral("X")));
     QVERIFY(!json.value(QStringLiteral("commands")).toArray().contains(QStringLiteral("Y")));
@@ -158,7 +173,8 @@ void TestFirmwareCommand::flashRefusesForeignFirmware() {
     QVERIFY(Fixture::write(path("foreign.a20"), Fixture::sRecords(Fixture::image("ABC 9.99", 0x4200))));
     Devsim sim;
     QVERIFY2(sim.start({"--model", "2600"}), qPrintable(sim.errorString()));
-    const CliRun run = runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300", path("foreign.a20")});
+    const CliRun run =
+        runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300", path("foreign.a20")});
     QCOMPARE(run.code, 1);
     QVERIFY(run.err.contains(QLatin1String("Failed: Invalid Firmware file\n")));
 }

@@ -60,7 +60,8 @@ void TestFirmwareFlash::fullDownload() {
     QFETCH(QStringList, devsim);
     QFETCH(int, generation);
 
-    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString tag =
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
     const QString state = mDir.filePath(tag + QStringLiteral(".json"));
     const QString flash = mDir.filePath(tag + QStringLiteral(".flash"));
     const QString file = mDir.filePath(tag + QStringLiteral(".a20"));
@@ -68,7 +69,8 @@ void TestFirmwareFlash::fullDownload() {
     QVERIFY(Fixture::write(file, Fixture::sRecords(image)));
 
     Devsim sim;
-    QVERIFY2(sim.start(devsim + QStringList{"--state", state, "--flash-dump", flash}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start(devsim + QStringList{"--state", state, "--flash-dump", flash}),
+             qPrintable(sim.errorString()));
     CDriver driver;
     QSignalSpy driverErrors(&driver, &CDriver::Error);
     driver.setComPort(sim.port());

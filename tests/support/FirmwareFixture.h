@@ -19,7 +19,8 @@ public:
         for (qint64 a = 0x4000; a <= highest; ++a) bytes.append(static_cast<char>((a * 7 + a / 251) % 255));
         if (highest >= kIdentificationAddress) {
             const QByteArray text = identification + '\0';
-            bytes.replace(kIdentificationAddress - 0x4000, qMin<qint64>(text.size(), highest - kIdentificationAddress + 1),
+            bytes.replace(kIdentificationAddress - 0x4000,
+                          qMin<qint64>(text.size(), highest - kIdentificationAddress + 1),
                           text.left(highest - kIdentificationAddress + 1));
         }
         if (bytes.endsWith('\xFF') || bytes.endsWith('\0')) bytes[bytes.size() - 1] = '\x5A';
@@ -37,7 +38,8 @@ public:
     static QByteArray record(char type, qint64 address, int addressBytes, const QByteArray& data) {
         QByteArray body;
         body.append(static_cast<char>(addressBytes + data.size() + 1));
-        for (int i = addressBytes - 1; i >= 0; --i) body.append(static_cast<char>((address >> (8 * i)) & 0xFF));
+        for (int i = addressBytes - 1; i >= 0; --i)
+            body.append(static_cast<char>((address >> (8 * i)) & 0xFF));
         body += data;
         int sum = 0;
         for (char c : body) sum += static_cast<quint8>(c);
@@ -46,10 +48,12 @@ public:
     }
 
     // S-record text (S0 header, S2 data lines of `perLine` bytes, S8 end) for an image.
-    static QByteArray sRecords(const QMap<qint64, QByteArray>& image, int perLine = 32, const char* lineEnd = "\r\n") {
+    static QByteArray sRecords(const QMap<qint64, QByteArray>& image, int perLine = 32,
+                               const char* lineEnd = "\r\n") {
         QByteArrayList lines{record('0', 0, 2, "HRV FW")};
         for (auto it = image.cbegin(); it != image.cend(); ++it)
-            for (qint64 i = 0; i < it->size(); i += perLine) lines << record('2', it.key() + i, 3, it->mid(i, perLine));
+            for (qint64 i = 0; i < it->size(); i += perLine)
+                lines << record('2', it.key() + i, 3, it->mid(i, perLine));
         lines << record('8', 0, 3, {});
         return lines.join(lineEnd) + lineEnd;
     }
@@ -59,7 +63,9 @@ public:
         quint16 crc = 0xFFFF;
         for (char c : bytes) {
             crc ^= static_cast<quint16>(static_cast<quint8>(c) << 8);
-            for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? static_cast<quint16>((crc << 1) ^ 0x1021) : static_cast<quint16>(crc << 1);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? static_cast<quint16>((crc << 1) ^ 0x1021)
+                                     : static_cast<quint16>(crc << 1);
         }
         return crc;
     }

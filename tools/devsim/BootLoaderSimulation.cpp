@@ -56,7 +56,9 @@ quint16 crc16(const char* data, qsizetype size) {
     return crc;
 }
 
-QByteArray hex(qint64 value, int digits) { return QByteArray::number(value, 16).toUpper().rightJustified(digits, '0'); }
+QByteArray hex(qint64 value, int digits) {
+    return QByteArray::number(value, 16).toUpper().rightJustified(digits, '0');
+}
 
 }  // namespace
 
@@ -225,7 +227,8 @@ void BootLoaderSimulation::finishArguments(Output& out) {
             parse_ = Parse::DisplayText;
             break;
         case Pending::Address:
-            address_ = qint64(quint8(arguments[0])) << 16 | qint64(quint8(arguments[1])) << 8 | quint8(arguments[2]);
+            address_ =
+                qint64(quint8(arguments[0])) << 16 | qint64(quint8(arguments[1])) << 8 | quint8(arguments[2]);
             lastWasCr_ = arguments[3] == cr;
             blocksThisPass_ = 0;
             out.commands << "A" + hex(address_, 6);
@@ -244,12 +247,14 @@ void BootLoaderSimulation::executeLine(const QByteArray& line, Output& out) {
         out.lines << "#0 erased";
     } else if (line == "B" && loaderRunning()) {
         command();
-        const bool blank = !settings_.blankCheckFails &&
-                           std::all_of(flash_.cbegin() + applicationStart, flash_.cend(), [](char b) { return b == '\xFF'; });
+        const bool blank =
+            !settings_.blankCheckFails && std::all_of(flash_.cbegin() + applicationStart, flash_.cend(),
+                                                      [](char b) { return b == '\xFF'; });
         out.lines << (blank ? "blank" : "not blank");
     } else if (line == "I") {
         command();
-        out.lines << "I," + QByteArray::number(versionNumber(settings_.version)) + ",4000,7FFFF,0," + hex(endAddress(), 1);
+        out.lines << "I," + QByteArray::number(versionNumber(settings_.version)) + ",4000,7FFFF,0," +
+                         hex(endAddress(), 1);
     } else if (line == "Z") {
         command();
         out.lines << "Z 0x" + hex(checksum(), 4);
@@ -301,7 +306,8 @@ void BootLoaderSimulation::program(qint64 address, const QByteArray& bytes) {
 void BootLoaderSimulation::countBlock(Output& out) {
     ++blocksThisPass_;
     ++blocksReceived_;
-    if (settings_.complainAfterBlocks && blocksThisPass_ == *settings_.complainAfterBlocks) out.lines << "#2 overrun";
+    if (settings_.complainAfterBlocks && blocksThisPass_ == *settings_.complainAfterBlocks)
+        out.lines << "#2 overrun";
 }
 
 void BootLoaderSimulation::erase() {

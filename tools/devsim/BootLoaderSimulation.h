@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
-
 #include <optional>
 
 // The boot monitor and the flash boot loader of the instrument, without any I/O: bytes from the host go in
@@ -22,11 +21,11 @@ public:
 
     struct Settings {
         QByteArray version = "2.10";  // "FBL <version>": below 2.00 generation 1
-        int normalSpeed = 19200;       // the line speed outside the high-speed mode
+        int normalSpeed = 19200;      // the line speed outside the high-speed mode
 
         // Fault injection.
-        bool absent = false;                    // no boot loader: the monitor answers nothing
-        bool blankCheckFails = false;           // erasing leaves the flash "not blank"
+        bool absent = false;                     // no boot loader: the monitor answers nothing
+        bool blankCheckFails = false;            // erasing leaves the flash "not blank"
         std::optional<int> complainAfterBlocks;  // send a line after this many blocks (records) of a pass
         bool wrongChecksum = false;              // "Z" reports a checksum that does not match the flash
     };
@@ -56,7 +55,9 @@ public:
     void enterMonitor();
     void receive(char c, Output& out);
     // In the middle of raw bytes, where every byte value is data.
-    bool takesRawBytes() const { return parse_ == Parse::Arguments || parse_ == Parse::DisplayText || parse_ == Parse::Block; }
+    bool takesRawBytes() const {
+        return parse_ == Parse::Arguments || parse_ == Parse::DisplayText || parse_ == Parse::Block;
+    }
     // True once after "R" started a programmed application.
     bool takeStarted();
 
