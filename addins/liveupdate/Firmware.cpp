@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QStringDecoder>
 #include <QTcpSocket>
 #include <QTimer>
 #if QT_CONFIG(ssl)
@@ -13,6 +12,8 @@
 
 #include <exception>
 #include <optional>
+
+#include "UpdateAnswer.h"
 
 namespace {
 
@@ -74,48 +75,6 @@ std::optional<Address> parseAddress(const QString& url, qint32 port) {
     return address;
 }
 
-// The reply as text: UTF-8 when it is valid UTF-8, otherwise one character per byte.
-QString replyText(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    return decoder.hasError() ? QString::fromLatin1(bytes) : text;
-}
-
-// The number the first two characters start with, after blanks; 0 when they start with none.
-int leadingNumber(const QString& text) {
-    qsizetype at = 0;
-    while (at < text.size() &&
-           (text[at] == QLatin1Char(' ') || text[at] == QLatin1Char('\t') || text[at] == QLatin1Char('\n')))
-        ++at;
-    int sign = 1;
-    if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+'))) {
-        if (text[at] == QLatin1Char('-')) sign = -1;
-        ++at;
-    }
-    int value = 0;
-    while (at < text.size() && text[at].isDigit()) value = value * 10 + text[at++].digitValue();
-    return sign * value;
-}
-
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' ')) ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
-    return text.mid(first, last - first);
-}
-
-// The text after the first "=" behind `key` (capitals ignored), up to the end of its line.
-QString keyValue(const QString& text, const QString& key) {
-    const qsizetype found = text.indexOf(key, 0, Qt::CaseInsensitive);
-    if (found < 0) return {};
-    const qsizetype equals = text.indexOf(QLatin1Char('='), found + key.size());
-    if (equals < 0) return {};
-    qsizetype end = equals + 1;
-    while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
-    return trimBlanks(text.mid(equals + 1, end - equals - 1));
-}
-
 }  // namespace
 
 Firmware::Firmware(QObject* parent) : QObject(parent) {}
@@ -141,20 +100,12 @@ QVariant Firmware::CheckForUpdate(const QString& URL, const DeviceInfoStruct& De
 
         QByteArray reply;
         if (!Download(address, {}, &reply, Port, Timeout)) return {};
-        const QString text = replyText(reply);
-        switch (leadingNumber(text.left(2))) {
-            case 0: {
+        const UpdateAnswer answer = readUpdateAnswer(reply);
+        switch (answer.code) {
+            case 0:
                 NewFirmwareAvailable = true;
-                const qsizetype section = text.indexOf(QLatin1String("Firmware"), 0, Qt::CaseInsensitive);
-                if (section >= 0) {
-                    const QString rest = text.mid(section + 8);
-                    FirmwareInfo.Title = keyValue(rest, QStringLiteral("Title"));
-                    FirmwareInfo.Version = keyValue(rest, QStringLiteral("Version"));
-                    FirmwareInfo.Description = keyValue(rest, QStringLiteral("Description"));
-                    FirmwareInfo.FileName = keyValue(rest, QStringLiteral("FileName"));
-                }
+                FirmwareInfo = answer.info;
                 return true;
-            }
             case 1:
                 return true;
             case 91:
