@@ -149,10 +149,12 @@ bool CDriver::Send(const QString& Command, bool WaitForOk, bool RaiseEvents, boo
         emit BeforeExecute(cancel);
         if (cancel) return true;
     }
+    bool portFailed = true;
     guarded("Send", [&] {
         if (!mPort->isOpen()) {
             mResponseCode = RSP_PORT_NOT_OPEN;
             mSuccess = false;
+            portFailed = false;
             if (RaiseEvents) emit AfterExecute(false, mResponseCode);
             return;
         }
@@ -178,7 +180,14 @@ bool CDriver::Send(const QString& Command, bool WaitForOk, bool RaiseEvents, boo
             mSuccess = result;
             if (mResponseCode != RSP_PROTOCOL || repeated) break;
         }
+        portFailed = false;
     });
+    if (portFailed) {
+        // The port failed under the command (a line gone down): the last exchange's outcome must not stand.
+        result = false;
+        mResponseCode = RSP_PORT_NOT_OPEN;
+        mSuccess = false;
+    }
     if (!result) emit CommunicationError();
     return result;
 }

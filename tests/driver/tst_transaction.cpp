@@ -266,9 +266,14 @@ private slots:
         DriverRig rig;
         rig.open();
         rig.application();
+        QCOMPARE(rig.driver.GetSerialNumber(), QString("352100101"));
+        QVERIFY(rig.driver.Success());
         rig.port->failWrite = true;
         QCOMPARE(rig.driver.GetSerialNumber(), QString());
         QVERIFY(rig.events.contains("Error Send 8020"));
+        // The good exchange before must not make the failed one look successful.
+        QVERIFY(!rig.driver.Success());
+        QCOMPARE(rig.driver.ResponseCode(), int(RSP_PORT_NOT_OPEN));
         QVERIFY(!rig.driver.isBusy());
         rig.port->failWrite = false;
         QCOMPARE(rig.driver.GetSerialNumber(), QString("352100101"));
