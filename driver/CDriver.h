@@ -163,6 +163,11 @@ private:
         std::optional<qint32> undecodable;
         bool arrivedUndecodable = false;
         int lastQueryFields = 0;
+        // The size the instrument announced for the image being fetched; an image of another size missed bytes.
+        std::optional<qint32> announcedSize;
+        // RSP_OK while the records held are the instrument's whole database; RSP_TIMEOUT when the image was cut
+        // short, RSP_PROTOCOL when a line or an entry of it was damaged.
+        qint32 shortfall = RSP_OK;
     };
     RecordCache mCache;
 

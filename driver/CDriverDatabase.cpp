@@ -200,6 +200,8 @@ void CDriver::RemoveDatabaseRecord(qint32 Record, bool RefreshDatabaseAfterRemov
             if (mFirmwareV2) {
                 CheckDatabaseCache();
                 if (mCache.lastQueryFields < 1 || Record < 0 || Record >= mCache.records.size()) return;
+                // Series are deleted whole; of a database known only in part, one may hold unseen records.
+                if (mCache.shortfall != RSP_OK) return;
                 if (mCache.records[Record].Deleted) return;
                 // The instrument deletes whole series; mark every record of this one.
                 const QDateTime series = mCache.records[Record].SeriesTime;
@@ -246,9 +248,18 @@ bool CDriver::CheckDatabaseCache() {
         carried = true;
         const qint32 identification = wholeNumber(first.mid(4));
         if (identification == mCache.identification) return;
-        if (mCache.undecodable && *mCache.undecodable == identification) return;
-        DownloadDatabaseImage();
-        if (mCache.arrivedUndecodable) mCache.undecodable = identification;
+        if (!mCache.undecodable || *mCache.undecodable != identification) {
+            mCache.announcedSize = identification;
+            DownloadDatabaseImage();
+            if (mCache.arrivedUndecodable) mCache.undecodable = identification;
+        }
+        // The records before a fault stay readable, but no caller may take them for the whole database:
+        // an export would delete series it never saw in full.
+        if (mCache.shortfall != RSP_OK) {
+            mResponseCode = mCache.shortfall;
+            mSuccess = false;
+            emit CommunicationError();
+        }
     });
     return carried;
 }
@@ -256,6 +267,8 @@ bool CDriver::CheckDatabaseCache() {
 void CDriver::DownloadDatabaseImage() {
     ImageBuffer image;
     bool complete = false;
+    bool damagedLine = false;
+    quint32 nextAddress = 0;
     if (Send(QStringLiteral("GD 1"), false, true, true)) {
         bool paused = false;
         auto nextLine = [this] {
@@ -266,7 +279,17 @@ void CDriver::DownloadDatabaseImage() {
         };
         QString line = nextLine();
         for (;;) {
-            if (ParseSRecordLine(line, image, mCache.headerText) == SREC_NOT_A_RECORD) break;
+            const int status = ParseSRecordLine(line, image, mCache.headerText);
+            if (status == SREC_NOT_A_RECORD) break;
+            // A garbled or lost line leaves a hole that would decode as the end of the image; the data lines
+            // come in address order from 0.
+            if (status != SREC_OK) damagedLine = true;
+            const QChar type = line.size() > 1 ? line[1] : QChar();
+            if (status == SREC_OK && (type == QLatin1Char('1') || type == QLatin1Char('2'))) {
+                if (HexValue(QStringView(line).mid(4, type == QLatin1Char('2') ? 6 : 4)) != nextAddress)
+                    damagedLine = true;
+                nextAddress = static_cast<quint32>(image.usedSize());
+            }
             mClock->processEvents();
             guarded("DownloadDatabaseImage", [&] {
                 const int waiting = mPort->bytesWaiting();
@@ -288,13 +311,17 @@ void CDriver::DownloadDatabaseImage() {
     DecodedImage decoded = DecodeDatabaseImage(image.bytes(), image.usedSize());
     const int queryFields = mCache.lastQueryFields;
     const QString header = mCache.headerText;
+    const std::optional<qint32> announced = mCache.announcedSize;
     clearDatabaseCache();
     mCache.lastQueryFields = queryFields;
     mCache.headerText = header;
     mCache.records = std::move(decoded.records);
     mCache.has15mData = decoded.has15mData;
+    // Every byte arrived intact: no line failed its check, and the size is the one announced.
+    const bool intact = complete && !damagedLine && (!announced || image.usedSize() == *announced);
     // A damaged image leaves the identification at 0, so a later check looks again. One that arrived
-    // whole would only arrive damaged again; one cut short by the line is worth another try.
-    if (!decoded.formatError) mCache.identification = static_cast<qint32>(image.usedSize());
-    mCache.arrivedUndecodable = decoded.formatError && complete;
+    // whole would only arrive damaged again; one cut short or garbled by the line is worth another try.
+    if (!decoded.formatError && intact) mCache.identification = static_cast<qint32>(image.usedSize());
+    mCache.arrivedUndecodable = decoded.formatError && intact;
+    mCache.shortfall = !complete ? RSP_TIMEOUT : !intact || decoded.formatError ? RSP_PROTOCOL : RSP_OK;
 }

@@ -277,6 +277,41 @@ private slots:
         QCOMPARE(rig.downloads(), 2);
     }
 
+    // An image that lost bytes on the line, or carries a damaged entry, still gives the records before the fault,
+    // but never as the whole database: an export would delete series it saw only in part.
+    void partialImageIsNoWholeDatabase_data() {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<int>("responseCode");
+        const QList<QByteArray> whole = twoSeries().sRecords(8);
+        QList<QByteArray> garbled = whole;
+        garbled[3][20] = garbled[3][20] == '0' ? '1' : '0';  // fails its checksum
+        QList<QByteArray> lost = whole;
+        lost.removeAt(3);
+        QTest::newRow("garbled S-record line") << garbled + QList<QByteArray>{"*0 ok"} << int(RSP_PROTOCOL);
+        QTest::newRow("lost S-record line") << lost + QList<QByteArray>{"*0 ok"} << int(RSP_PROTOCOL);
+        QTest::newRow("cut short") << whole.mid(0, 6) << int(RSP_TIMEOUT);
+        B damaged;
+        damaged.series(B::stamp(1, 0)).measurement(B::stamp(1, 1), 10, 1).measurement(B::stamp(1, 2), 0x9000, 1).end();
+        QTest::newRow("damaged entry") << damaged.sRecords() + QList<QByteArray>{"*0 ok"} << int(RSP_PROTOCOL);
+    }
+    void partialImageIsNoWholeDatabase() {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(int, responseCode);
+        NewFirmware rig(twoSeries());
+        rig.port->script["GD 1"] = {lines};
+        rig.driver.GetDatabaseRecordCount();
+        QVERIFY(!rig.driver.Success());
+        QCOMPARE(rig.driver.ResponseCode(), responseCode);
+        rig.driver.RemoveDatabaseRecord(0);
+        QVERIFY(!rig.driver.Success());
+        QCOMPARE(rig.removals(), Bytes{});
+
+        // Once the image arrives intact, it counts in full again.
+        rig.setImage(twoSeries());
+        QCOMPARE(rig.driver.GetDatabaseRecordCount(), 3);
+        QVERIFY(rig.driver.Success());
+    }
+
     void queryWithoutIdentification() {
         NewFirmware rig(twoSeries());
         rig.port->script["GD 0"] = {{"*1 syntax error"}};
