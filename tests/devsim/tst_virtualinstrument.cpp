@@ -146,6 +146,8 @@ private slots:
     void bootMonitorReplies();
     void faultInjection_data();
     void faultInjection();
+    void lineFaults_data();
+    void lineFaults();
     void observerSeesCommandsAsReceived_data();
     void observerSeesCommandsAsReceived();
     void generations_data();
@@ -329,6 +331,39 @@ void TestVirtualInstrument::faultInjection() {
     settings.silent = silent;
     if (stopAfter >= 0) settings.stopAfterLines = stopAfter;
 
+    VirtualInstrument instrument(settings);
+    QCOMPARE(feedBytewise(instrument, input), expected);
+}
+
+void TestVirtualInstrument::lineFaults_data() {
+    QTest::addColumn<int>("garbleFrom");
+    QTest::addColumn<int>("garble");
+    QTest::addColumn<int>("xoffAfter");  // negative: never
+    QTest::addColumn<int>("noiseAt");    // negative: never
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("garble the second command only")
+        << 1 << 1 << -1 << -1 << QByteArray("GS\rGS\rGS\r") << serialReply + violation + serialReply;
+    QTest::newRow("XOFF once after one line, then nothing")
+        << 0 << 0 << 1 << -1 << QByteArray("GS\rGC\rGS\r") << serialReply + QByteArray("\x13");
+    QTest::newRow("noise in the second line") << 0 << 0 << -1 << 2 << QByteArray("GS\rGC\rGS\r")
+                                              << serialReply + QByteArray("GC \"Kave0l GmbH\"\r\n") + serialReply;
+}
+
+void TestVirtualInstrument::lineFaults() {
+    QFETCH(int, garbleFrom);
+    QFETCH(int, garble);
+    QFETCH(int, xoffAfter);
+    QFETCH(int, noiseAt);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+
+    VirtualInstrument::Settings settings;
+    settings.garbleFrom = garbleFrom;
+    settings.garbleCount = garble;
+    if (xoffAfter >= 0) settings.xoffAfterLines = xoffAfter;
+    if (noiseAt >= 0) settings.noiseAtLine = noiseAt;
     VirtualInstrument instrument(settings);
     QCOMPARE(feedBytewise(instrument, input), expected);
 }

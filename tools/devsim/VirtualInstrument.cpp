@@ -188,7 +188,8 @@ void VirtualInstrument::completeCommand(QByteArray& out) {
     const bool overrun = std::exchange(overrun_, false);
     notifyCommand(command);
 
-    if (commandsGarbled_ < settings_.garbleCount) {
+    const int index = commandsCompleted_++;
+    if (index >= settings_.garbleFrom && commandsGarbled_ < settings_.garbleCount) {
         ++commandsGarbled_;
         send({statusProtocolViolation}, out);
     } else if (overrun) {
@@ -216,8 +217,22 @@ void VirtualInstrument::send(const QByteArrayList& lines, QByteArray& out) {
     for (const QByteArray& line : lines) {
         if (settings_.silent) return;
         if (settings_.stopAfterLines && linesSent_ >= *settings_.stopAfterLines) return;
-        out += line + lineEnd;
+        if (settings_.xoffAfterLines && linesSent_ >= *settings_.xoffAfterLines) {
+            // Like a receiver that ran out of room and never found any again.
+            if (!xoffSent_) out += xoff;
+            xoffSent_ = true;
+            return;
+        }
         ++linesSent_;
+        if (settings_.noiseAtLine && linesSent_ == *settings_.noiseAtLine && !line.isEmpty()) {
+            // One character in the middle changes, as line noise would do it: a hexadecimal digit stays one.
+            QByteArray noisy = line;
+            char& c = noisy[noisy.size() / 2];
+            c = c == '0' ? '1' : '0';
+            out += noisy + lineEnd;
+            continue;
+        }
+        out += line + lineEnd;
     }
 }
 

@@ -34,8 +34,11 @@ public:
 
         // Fault injection, so hosts can be tested against a misbehaving line.
         int garbleCount = 0;                // the first N terminated commands get "*7 protocol violation"
+        int garbleFrom = 0;                 // ... counted from this command on (0: the first)
         bool silent = false;                // never send anything
         std::optional<int> stopAfterLines;  // go quiet once this many lines have been sent
+        std::optional<int> xoffAfterLines;  // once this many lines have been sent, XOFF and nothing ever again
+        std::optional<int> noiseAtLine;     // this reply line (1 = the first) goes out with one character changed
         bool imageFormatError = false;      // the generation-2 image carries a damaged measurement entry
 
         MeasurementDatabase database;
@@ -67,6 +70,8 @@ public:
     // version is the number after the first blank of the short version; none reads as generation 1.
     static int generationOf(const QByteArray& shortVersion);
     int generation() const { return generation_; }
+    // Reply lines sent so far (S-record lines count).
+    int linesSent() const { return linesSent_; }
 
     // Input may arrive in any chunking, down to single bytes; returns what to transmit in reply.
     QByteArray feed(const QByteArray& in);
@@ -130,5 +135,7 @@ private:
     bool lastWasCr_ = false;
     bool factoryUnlocked_ = false;
     int commandsGarbled_ = 0;
+    int commandsCompleted_ = 0;
+    bool xoffSent_ = false;
     int linesSent_ = 0;
 };

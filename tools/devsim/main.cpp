@@ -116,6 +116,7 @@ struct LineOptions {
     bool paced = false;             // replies at the instrument's line speed
     bool checkClientSpeed = false;  // bytes sent at another speed than the instrument's are lost
     std::optional<int> hangUpAfterBlocks;
+    std::optional<int> hangUpAfterLines;  // once the instrument's Kth reply line has left
 };
 
 // Moves bytes between the pty master and the instrument until a termination signal arrives. Replies wait in
@@ -151,6 +152,11 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
                 const ssize_t n = ::write(pty.masterFd(), chunk.data(), size_t(chunk.size()));
                 if (n > 0) {
                     queue.consume(n);
+                    if (options.hangUpAfterLines && instrument.linesSent() >= *options.hangUpAfterLines &&
+                        queue.pendingSize() == 0) {
+                        printError(QStringLiteral("hanging up after %1 reply lines").arg(instrument.linesSent()));
+                        return 0;
+                    }
                 } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                     ptyFull = true;
                 } else if (n < 0 && errno != EINTR) {
@@ -267,6 +273,14 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("silent"), QStringLiteral("Never answer.")},
         {QStringLiteral("stop-after"), QStringLiteral("Stop answering after K reply lines."),
          QStringLiteral("K")},
+        {QStringLiteral("garble-from"), QStringLiteral("With --garble: answer the first K commands normally."),
+         QStringLiteral("K")},
+        {QStringLiteral("xoff-after"),
+         QStringLiteral("After K reply lines send XOFF and never anything again, not even XON."), QStringLiteral("K")},
+        {QStringLiteral("noise-at"), QStringLiteral("Change one character of the Kth reply line (1 = the first)."),
+         QStringLiteral("K")},
+        {QStringLiteral("hang-up-after-lines"),
+         QStringLiteral("Close the line and exit once K reply lines have left."), QStringLiteral("K")},
         {QStringLiteral("command-log"), QStringLiteral("Append every received command as a line to FILE."),
          QStringLiteral("FILE")},
         {QStringLiteral("link"), QStringLiteral("Also make PATH a symlink to the device while running."),
@@ -329,6 +343,19 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(QStringLiteral("stop-after"))) {
         settings.stopAfterLines = parseCount(parser, QStringLiteral("stop-after"));
         if (!settings.stopAfterLines) return 1;
+    }
+    if (parser.isSet(QStringLiteral("garble-from"))) {
+        const auto from = parseCount(parser, QStringLiteral("garble-from"));
+        if (!from) return 1;
+        settings.garbleFrom = *from;
+    }
+    if (parser.isSet(QStringLiteral("noise-at"))) {
+        settings.noiseAtLine = parseCount(parser, QStringLiteral("noise-at"));
+        if (!settings.noiseAtLine) return 1;
+    }
+    if (parser.isSet(QStringLiteral("xoff-after"))) {
+        settings.xoffAfterLines = parseCount(parser, QStringLiteral("xoff-after"));
+        if (!settings.xoffAfterLines) return 1;
     }
 
     settings.imageFormatError = parser.isSet(QStringLiteral("image-format-error"));
@@ -396,6 +423,13 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(QStringLiteral("hang-up-after"))) {
         line.hangUpAfterBlocks = parseCount(parser, QStringLiteral("hang-up-after"));
         if (!line.hangUpAfterBlocks) return 1;
+    }
+    if (parser.isSet(QStringLiteral("hang-up-after-lines"))) {
+        line.hangUpAfterLines = parseCount(parser, QStringLiteral("hang-up-after-lines"));
+        if (!line.hangUpAfterLines) return 1;
+        // Nothing beyond the Kth line may be queued before the line goes down.
+        if (!settings.stopAfterLines || *settings.stopAfterLines > *line.hangUpAfterLines)
+            settings.stopAfterLines = line.hangUpAfterLines;
     }
 
     VirtualInstrument instrument(settings);
