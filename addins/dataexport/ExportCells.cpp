@@ -65,8 +65,11 @@ QString coordinatesCell(const QString& latitude, const QString& longitude) {
 
 QString temperatureCell(const QString& celsiusText, bool celsius) {
     if (celsius || celsiusText.isEmpty()) return celsiusText;
+    const double value = leadingNumber(celsiusText);
+    // Far beyond any thermometer the steps below would overflow; such a number is converted plainly.
+    if (!(std::fabs(value) < 1e15)) return QString::number(std::nearbyint(value * 1.8 + 32), 'f', 0);
     // Hundredths as integers keep 2.5 °C → 36.5 °F exactly on the half that rounds to even.
-    const long long hundredths = std::llround(leadingNumber(celsiusText) * 100.0);
+    const long long hundredths = std::llround(value * 100.0);
     const long long thousandths = hundredths * 18 + 32000;
     long long whole = thousandths / 1000;
     long long rest = thousandths % 1000;

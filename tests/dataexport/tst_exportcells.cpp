@@ -60,6 +60,9 @@ private slots:
         QTest::newRow("-40") << "-40" << "-40";
         QTest::newRow("-128 marker") << "-128" << "-198";
         QTest::newRow("empty stays empty") << "" << "";
+        // From an instrument's reply line (fuzzing): the integer steps overflowed.
+        QTest::newRow("far beyond any thermometer") << "99999999999999999999" << "180000000000000000000";
+        QTest::newRow("far below") << "-99999999999999999999" << "-180000000000000000000";
     }
     void fahrenheit() {
         QFETCH(QString, celsius);
