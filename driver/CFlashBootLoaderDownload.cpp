@@ -144,8 +144,11 @@ int CFlashBootLoader::bootLoaderVersion() {
     const qsizetype point = number.indexOf(QLatin1Char('.'));
     if (point < 0) return 0;
     const QStringList parts = number.split(QLatin1Char('.'));
-    auto whole = [](const QString& part) { return static_cast<int>(FirmwareFile::lenientNumber(part)); };
-    return whole(parts[0]) * 100 + whole(parts[1]);
+    // A part of more digits than any version has is no version, and must not overflow the arithmetic.
+    const double major = FirmwareFile::lenientNumber(parts[0]);
+    const double minor = FirmwareFile::lenientNumber(parts[1]);
+    if (!(std::fabs(major) < 1e6) || !(std::fabs(minor) < 1e6)) return 0;
+    return static_cast<int>(major) * 100 + static_cast<int>(minor);
 }
 
 CFlashBootLoader::InitResult CFlashBootLoader::initialise() {
