@@ -80,6 +80,12 @@ public:
         mLast = kib;
     }
     bool flat() const {
+#ifdef LUMORA_LSAN
+        // The sanitizer keeps freed memory in quarantine, so growth says nothing here; the normal build judges.
+        std::printf("%s: resident %lld KiB at the end (not judged under the sanitizer)\n", mPhase,
+                    static_cast<long long>(mLast));
+        return true;
+#endif
         const qint64 growth = mLast - mSettled;
         std::printf("%s: resident %lld KiB after warm-up, %lld KiB at the end: %s\n", mPhase,
                     static_cast<long long>(mSettled), static_cast<long long>(mLast),
