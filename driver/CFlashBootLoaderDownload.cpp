@@ -415,7 +415,14 @@ bool CFlashBootLoader::sendRecords(qint32 address, qint32 length, bool silent) {
         if (!silent) fail(DLES_COMMUNICATION_ERROR);
         return false;
     }
-    if (contains(transaction("S9030000FC", true, true, 2000), "S9")) waitForPrompt();
+    const QByteArray end = transaction("S9030000FC", true, true, 2000);
+    // Nothing acknowledges the records themselves; an instrument silent at the end record has not taken
+    // them, and reporting success would leave it without firmware.
+    if (end.isEmpty()) {
+        if (!silent) fail(DLES_COMMUNICATION_ERROR);
+        return false;
+    }
+    if (contains(end, "S9")) waitForPrompt();
     if (!silent) status(DLST_DOWNLOAD, 100);
     return true;
 }

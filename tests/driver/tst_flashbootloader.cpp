@@ -445,6 +445,9 @@ void TestFlashBootLoader::failures_data() {
                                                              << "valid" << int(DLES_COMMUNICATION_ERROR) << 2;
     QTest::newRow("complaint while streaming, generation 1") << QByteArray("1.50") << "complain"
                                                              << "valid" << int(DLES_COMMUNICATION_ERROR) << 2;
+    // Nothing acknowledges the records; silence at the end record must not pass for success.
+    QTest::newRow("silent after erasing, generation 1") << QByteArray("1.50") << "quiet9"
+                                                        << "valid" << int(DLES_COMMUNICATION_ERROR) << 2;
 }
 
 void TestFlashBootLoader::failures() {
@@ -459,6 +462,7 @@ void TestFlashBootLoader::failures() {
     settings.bootLoader.absent = fault == QLatin1String("absent");
     settings.bootLoader.blankCheckFails = fault == QLatin1String("blank");
     if (fault == QLatin1String("complain")) settings.bootLoader.complainAfterBlocks = 3;
+    if (fault.startsWith(QLatin1String("quiet"))) settings.stopAfterLines = fault.mid(5).toInt();
     VirtualInstrument& instrument = rig.connect(settings);
 
     QString path = mDir.filePath(QStringLiteral("nothing.a20"));
