@@ -283,8 +283,11 @@ void CDriver::DownloadDatabaseImage() {
             if (status == SREC_NOT_A_RECORD) break;
             // A garbled or lost line leaves a hole that would decode as the end of the image; the data lines
             // come in address order from 0.
-            if (status != SREC_OK) damagedLine = true;
             const QChar type = line.size() > 1 ? line[1] : QChar();
+            // Record counts and 32-bit end records carry no image bytes; skipping them loses nothing.
+            const bool harmless = status == SREC_TYPE_NOT_ACCEPTED &&
+                                  (type == QLatin1Char('5') || type == QLatin1Char('6') || type == QLatin1Char('7'));
+            if (status != SREC_OK && !harmless) damagedLine = true;
             if (status == SREC_OK && (type == QLatin1Char('1') || type == QLatin1Char('2'))) {
                 if (HexValue(QStringView(line).mid(4, type == QLatin1Char('2') ? 6 : 4)) != nextAddress)
                     damagedLine = true;

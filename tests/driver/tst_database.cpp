@@ -312,6 +312,17 @@ private slots:
         QVERIFY(rig.driver.Success());
     }
 
+    void recordCountLinesAreNoDamage() {
+        B b = twoSeries();
+        NewFirmware rig(b);
+        QList<QByteArray> lines = b.sRecords(8);
+        lines.insert(lines.size() - 1, B::line('5', static_cast<quint32>(lines.size() - 2), {}, 2));
+        lines.append("*0 ok");
+        rig.port->script["GD 1"] = {lines};
+        QCOMPARE(rig.driver.GetDatabaseRecordCount(), 3);
+        QVERIFY(rig.driver.Success());
+    }
+
     void queryWithoutIdentification() {
         NewFirmware rig(twoSeries());
         rig.port->script["GD 0"] = {{"*1 syntax error"}};
