@@ -18,26 +18,15 @@
 #include "CDriver.h"
 #include "CFlashBootLoader.h"
 #include "FirmwareFixture.h"
-#include "QtSerialPort.h"
+#include "ForwardingSerialPort.h"
 
 namespace {
 
 // The real port behind a serial port's transmit buffer, with the line time of every byte counted at the speed
 // set when it crossed.
-class LineTimePort final : public SerialPort {
+class LineTimePort final : public ForwardingSerialPort {
 public:
-    explicit LineTimePort(std::shared_ptr<Clock> clock) : mPort(std::move(clock)) {}
-    void setSettings(const QString& s) override { mPort.setSettings(s); }
-    QString settings() const override { return mPort.settings(); }
-    void setPortNumber(const QVariant& p) override { mPort.setPortNumber(p); }
-    QVariant portNumber() const override { return mPort.portNumber(); }
-    void setHandshaking(int h) override { mPort.setHandshaking(h); }
-    int handshaking() const override { return mPort.handshaking(); }
-    void setReadTimeout(int ms) override { mPort.setReadTimeout(ms); }
-    int readTimeout() const override { return mPort.readTimeout(); }
-    void setBufferSizes(int r, int t) override { mPort.setBufferSizes(r, t); }
-    void setOpen(bool open) override { mPort.setOpen(open); }
-    bool isOpen() const override { return mPort.isOpen(); }
+    using ForwardingSerialPort::ForwardingSerialPort;
     void write(const QByteArray& bytes) override {
         count(bytes.size());
         for (;;) {
@@ -60,11 +49,6 @@ public:
         count(bytes.size());
         return bytes;
     }
-    int bytesWaiting() override { return mPort.bytesWaiting(); }
-    void clearInput() override { mPort.clearInput(); }
-    void clearOutput() override { mPort.clearOutput(); }
-    void setBreak(bool on) override { mPort.setBreak(on); }
-
     bool counting = false;
     double lineSeconds = 0;
     qint64 bytes = 0;
@@ -78,7 +62,6 @@ private:
         bytes += n;
         lineSeconds += n * 10.0 / baud();
     }
-    QtSerialPort mPort;
     QElapsedTimer mSince = [] {
         QElapsedTimer t;
         t.start();

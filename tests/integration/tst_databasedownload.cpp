@@ -11,47 +11,28 @@
 
 #include "CDriver.h"
 #include "Devsim.h"
-#include "QtSerialPort.h"
+#include "ForwardingSerialPort.h"
 
 namespace {
 
 // The real port, with the flow-control characters the driver writes counted on their way out.
-class CountingPort final : public SerialPort {
+class CountingPort final : public ForwardingSerialPort {
 public:
-    explicit CountingPort(std::shared_ptr<Clock> clock) : mPort(std::move(clock)) {}
-    void setSettings(const QString& s) override { mPort.setSettings(s); }
-    QString settings() const override { return mPort.settings(); }
-    void setPortNumber(const QVariant& p) override { mPort.setPortNumber(p); }
-    QVariant portNumber() const override { return mPort.portNumber(); }
-    void setHandshaking(int h) override { mPort.setHandshaking(h); }
-    int handshaking() const override { return mPort.handshaking(); }
-    void setReadTimeout(int ms) override { mPort.setReadTimeout(ms); }
-    int readTimeout() const override { return mPort.readTimeout(); }
-    void setBufferSizes(int r, int t) override { mPort.setBufferSizes(r, t); }
-    void setOpen(bool open) override { mPort.setOpen(open); }
-    bool isOpen() const override { return mPort.isOpen(); }
+    using ForwardingSerialPort::ForwardingSerialPort;
     void write(const QByteArray& bytes) override {
         if (bytes == "\x13") ++pauses;
         if (bytes == "\x11") ++resumes;
         mPort.write(bytes);
     }
-    QByteArray readLine() override { return mPort.readLine(); }
-    QByteArray readAll() override { return mPort.readAll(); }
     int bytesWaiting() override {
         const int waiting = mPort.bytesWaiting();
         mostWaiting = qMax(mostWaiting, waiting);
         return waiting;
     }
-    void clearInput() override { mPort.clearInput(); }
-    void clearOutput() override { mPort.clearOutput(); }
-    void setBreak(bool on) override { mPort.setBreak(on); }
 
     int pauses = 0;
     int resumes = 0;
     int mostWaiting = 0;
-
-private:
-    QtSerialPort mPort;
 };
 
 struct Connection {
