@@ -350,7 +350,8 @@ qint32 CDriver::identify() {
     const QString shortVersion = GetShortVersion();
     if (!mSuccess) return OPS_COMMUNICATION_ERROR;
     const QString firmware = GetFirmwareVersion();
-    mFirmwareV2 = leadingNumber(firmware) >= 2.0;
+    const double version = leadingNumber(firmware);
+    mFirmwareV2 = version >= 2.0;
     if (!mSuccess) return OPS_COMMUNICATION_ERROR;
 
     const ModelMatch model = matchModel(shortVersion);
@@ -358,7 +359,7 @@ qint32 CDriver::identify() {
     mFirmwareError = model.firmwareError;
     mMinimumFirmware = model.minimumFirmware;
     bool wrong = model.check != ModelMatch::Check::MinimumVersion;
-    if (!wrong && leadingNumber(firmware) < leadingNumber(model.minimumFirmware)) {
+    if (!wrong && version < leadingNumber(model.minimumFirmware)) {
         mFirmwareError = FW_OUT_DATED;
         wrong = true;
     }

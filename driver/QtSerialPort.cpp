@@ -76,10 +76,8 @@ void QtSerialPort::applyHandshaking() {
     mPort.setFlowControl(flow);
 }
 
-void QtSerialPort::setBufferSizes(int receive, int transmit) {
-    Q_UNUSED(transmit);
-    // The read buffer must never drop characters; 0 means unlimited, which is at least `receive`.
-    Q_UNUSED(receive);
+void QtSerialPort::setBufferSizes(int, int) {
+    // An unlimited read buffer holds at least what was asked for and never drops a character.
     mPort.setReadBufferSize(0);
 }
 
