@@ -1,6 +1,7 @@
 #include "ExportCells.h"
 
 #include <cmath>
+#include <optional>
 
 #include "ExportTexts.h"
 #include "FStr.h"
@@ -21,6 +22,49 @@ bool pointNumber(const QString& text, double& value) {
     bool ok = false;
     value = text.trimmed().toDouble(&ok);
     return ok && !text.trimmed().isEmpty();
+}
+
+// The same for a workbook cell: no group separators, and only what a spreadsheet can hold.
+std::optional<double> pointNumberOf(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = c.toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+ExportCell rl15m(const QString& text, const QLocale& locale) {
+    double value = 0;
+    if (!pointNumber(text, value)) return {};
+    return measuredCell(value, locale);
+}
+
+QChar oppositeHemisphere(QChar letter) {
+    switch (letter.unicode()) {
+        case 'N': return QLatin1Char('S');
+        case 'S': return QLatin1Char('N');
+        case 'O':  // Ost, as German instruments write east
+        case 'E': return QLatin1Char('W');
+        case 'W': return QLatin1Char('E');
+        default: return {};
+    }
+}
+
+// "O-008.5}" is 8.5 degrees west, as the waypoint files read it too: the letter turns instead of the sign
+// being dropped. Without a letter to turn, the "-" stays so the position keeps its side.
+QString coordinateText(QString s) {
+    s.replace(QLatin1Char('}'), kDegree);
+    s.remove(QLatin1Char('+'));
+    if (!s.contains(QLatin1Char('-'))) return s;
+    qsizetype first = 0;
+    while (first < s.size() && s[first] == QLatin1Char(' ')) ++first;
+    const QChar opposite = first < s.size() ? oppositeHemisphere(s[first]) : QChar();
+    if (opposite.isNull()) return s;
+    s[first] = opposite;
+    return s.remove(QLatin1Char('-'));
 }
 
 }  // namespace
@@ -47,20 +91,19 @@ QString numberCell(double value, const QLocale& locale) {
     return s.replace(QLatin1Char('.'), locale.decimalPoint());
 }
 
-QString rl15mCell(const QString& text, const QLocale& locale) {
-    double value = 0;
-    if (!pointNumber(text, value)) return {};
-    return numberCell(value, locale);
+QString rl15mCell(const QString& text, const QLocale& locale) { return rl15m(text, locale).text; }
+
+ExportCell measuredCell(double value, const QLocale& locale) {
+    ExportCell cell{numberCell(value, locale), std::nullopt};
+    // The number is the one the text shows (seven digits), as a spreadsheet reading that text would store it.
+    if (!cell.text.isEmpty()) cell.number = pointNumberOf(numberCell(value, QLocale::c()));
+    return cell;
 }
 
+ExportCell pointCell(const QString& text) { return {text, pointNumberOf(text)}; }
+
 QString coordinatesCell(const QString& latitude, const QString& longitude) {
-    auto clean = [](QString s) {
-        s.replace(QLatin1Char('}'), kDegree);
-        s.remove(QLatin1Char('+'));
-        s.remove(QLatin1Char('-'));
-        return s;
-    };
-    return clean(latitude) + QLatin1String("   ") + clean(longitude);
+    return coordinateText(latitude) + QLatin1String("   ") + coordinateText(longitude);
 }
 
 QString temperatureCell(const QString& celsiusText, bool celsius) {
@@ -107,19 +150,26 @@ QStringList headings(ColumnSet set, bool with15m, const CellRules& rules) {
     return h;
 }
 
-QStringList recordCells(ColumnSet set, bool with15m, int position, const DatabaseRecord& r, const QString& device,
-                        const QString& serial, const CellRules& rules) {
-    QStringList c{QString::number(position), dateCell(r.DateTime, rules.locale)};
+ExportRow recordCells(ColumnSet set, bool with15m, int position, const DatabaseRecord& r, const QString& device,
+                      const QString& serial, const CellRules& rules) {
+    const auto text = [](const QString& t) { return ExportCell{t, std::nullopt}; };
+    ExportRow c{pointCell(QString::number(position)), text(dateCell(r.DateTime, rules.locale))};
     QString standard = r.Standard;
     if (set == ColumnSet::B) {
-        c << numberCell(r.RL, rules.locale) << colourCell(r.Color, rules.language) << r.Angle + kDegree;
+        c << measuredCell(r.RL, rules.locale) << pointCell(colourCell(r.Color, rules.language))
+          << pointCell(r.Angle + kDegree);
         standard += QLatin1Char(' ') + colourCell(r.CalibColor, rules.language);
     } else {
-        c << numberCell(r.Qd, rules.locale) << numberCell(r.RL, rules.locale);
-        if (with15m) c << rl15mCell(r.RL15m, rules.locale);
+        c << measuredCell(r.Qd, rules.locale) << measuredCell(r.RL, rules.locale);
+        if (with15m) c << rl15m(r.RL15m, rules.locale);
     }
-    c << QString::number(r.AverageCounter) << r.Location << r.Street << r.Remark << r.Operator << r.km << r.Section
-      << r.Line << r.Direction << r.Typ << standard << coordinatesCell(r.GPSB, r.GPSL)
-      << temperatureCell(r.tempC, rules.celsius) << r.rH << device << serial;
+    c << pointCell(QString::number(r.AverageCounter));
+    for (const QString* field :
+         {&r.Location, &r.Street, &r.Remark, &r.Operator, &r.km, &r.Section, &r.Line, &r.Direction, &r.Typ})
+        c << pointCell(*field);
+    // The instrument writes temperatures with a point whatever the PC's regional settings.
+    c << pointCell(standard) << pointCell(coordinatesCell(r.GPSB, r.GPSL))
+      << pointCell(temperatureCell(r.tempC, rules.celsius)) << pointCell(r.rH) << pointCell(device)
+      << pointCell(serial);
     return c;
 }

@@ -113,7 +113,7 @@ void ExportRun::exportRecords(ExportResult& result) {
         requireSuccess(mSource);
         if (!r.Deleted) {
             columns(set, with15m);
-            QStringList cells;
+            ExportRow cells;
             try {
                 cells = recordCells(set, with15m, i + 1, r, device, serial, rules);
             } catch (const ExportFieldError& e) {
@@ -121,8 +121,7 @@ void ExportRun::exportRecords(ExportResult& result) {
             }
             writer->writeRow(cells);
             if (waypoints) {
-                const QString line = waypointLine(*mOptions.waypoints, i + 1, r, numberCell(r.RL, mOptions.locale),
-                                                  numberCell(r.Qd, mOptions.locale), serial);
+                const QString line = waypointLine(*mOptions.waypoints, i + 1, r, serial, mOptions.locale);
                 if (!line.isEmpty()) waypoints->write(line);
             }
             ++result.exported;

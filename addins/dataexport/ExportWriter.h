@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "ExportCell.h"
+
 // Why a run failed; each kind has its own message and its own way back for the operator.
 enum class ExportFailure {
     None,
@@ -29,13 +31,13 @@ private:
     int mNumber;
 };
 
-// The measurement file: the headings line, one line per record, then finish. Failures are thrown as
-// ExportError of the matching kind.
+// The measurement file: the headings line (texts), one line per record, then finish. Failures are thrown
+// as ExportError of the matching kind.
 class ExportWriter {
 public:
     virtual ~ExportWriter() = default;
     virtual void open(const QString& fileName, const QStringList& headings) = 0;
-    virtual void writeRow(const QStringList& fields) = 0;
+    virtual void writeRow(const ExportRow& fields) = 0;
     // Fits the column widths where the format has any; a failure here leaves the data complete.
     virtual void fitColumns() {}
     // Saves and closes.

@@ -12,7 +12,7 @@ void TextExportWriter::open(const QString& fileName, const QStringList& headings
     writeLine(headings);
 }
 
-void TextExportWriter::writeRow(const QStringList& fields) { writeLine(fields); }
+void TextExportWriter::writeRow(const ExportRow& fields) { writeLine(cellTexts(fields)); }
 
 void TextExportWriter::writeLine(const QStringList& fields) {
     const QByteArray line = (fields.join(QLatin1Char('\t')) + QLatin1String("\r\n")).toLocal8Bit();

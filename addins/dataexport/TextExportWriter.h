@@ -8,7 +8,7 @@
 class TextExportWriter final : public ExportWriter {
 public:
     void open(const QString& fileName, const QStringList& headings) override;
-    void writeRow(const QStringList& fields) override;
+    void writeRow(const ExportRow& fields) override;
     void finish() override;
 
 private:

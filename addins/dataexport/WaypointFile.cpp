@@ -1,5 +1,6 @@
 #include "WaypointFile.h"
 
+#include "ExportCells.h"
 #include "ExportWriter.h"
 
 namespace {
@@ -63,8 +64,8 @@ QStringList waypointHeader(WaypointFormat format) {
             QString()};
 }
 
-QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& r, const QString& rl,
-                     const QString& qd, const QString& serial) {
+QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& r, const QString& serial,
+                     const QLocale& regional) {
     QString latitude = r.GPSB;
     QString longitude = r.GPSL;
     latitude.replace(QLatin1Char('}'), kDegree);
@@ -74,6 +75,9 @@ QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& 
     if (latitude.contains(QLatin1Char('\'')))
         return QStringLiteral("#Error FG1001: Unable to export data. Please contact your local dealer");
 
+    const QLocale numbers = format == WaypointFormat::CommaDelimited ? QLocale::c() : regional;
+    const QString rl = numberCell(r.RL, numbers);
+    const QString qd = numberCell(r.Qd, numbers);
     if (format == WaypointFormat::Pcx5) {
         return QStringLiteral("W  ") + padField(QString::number(position), 6, QLatin1Char('0'), true) +
                QLatin1Char(' ') + padField(pcx5Latitude(latitude), 11, QLatin1Char('0'), false) + QLatin1Char(' ') +

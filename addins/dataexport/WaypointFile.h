@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +14,11 @@ enum class WaypointFormat { Pcx5, CommaDelimited };
 // format's suffix.
 QString waypointFileName(const QString& exportFileName, WaypointFormat format);
 QStringList waypointHeader(WaypointFormat format);
-// The line for one record, or empty when the record has no position. `rl` and `qd` are the record's cell
-// texts in the measurement file.
-QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& r, const QString& rl,
-                     const QString& qd, const QString& serial);
+// The line for one record, or empty when the record has no position. Its RL and Qd texts are the
+// measurement file's cells under `regional`, except in the comma-delimited file: it is read by programs,
+// and a decimal comma there would split a field, so it always has a point.
+QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& r, const QString& serial,
+                     const QLocale& regional);
 
 // Keeps `width` characters: pads with `fill` on the given side, or keeps the last characters.
 QString padField(const QString& text, int width, QChar fill, bool padLeft);

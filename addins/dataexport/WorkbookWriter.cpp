@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <cmath>
 #include <xlsxwriter.h>
 
 #include "ExportTexts.h"
@@ -16,22 +15,11 @@ QString lxwText(lxw_error error) { return QString::fromUtf8(lxw_strerror(error))
 
 }  // namespace
 
-WorkbookWriter::WorkbookWriter(int language, QLocale locale) : mLanguage(language), mLocale(std::move(locale)) {
-    mLocale.setNumberOptions(QLocale::RejectGroupSeparator);
-}
+WorkbookWriter::WorkbookWriter(int language) : mLanguage(language) {}
 
 WorkbookWriter::~WorkbookWriter() {
     // A workbook abandoned after a failure is closed so its temporary files go; the run already failed.
     if (mWorkbook) workbook_close(mWorkbook);
-}
-
-bool WorkbookWriter::numberOf(const QString& field, const QLocale& locale, double& value) {
-    if (field.trimmed().isEmpty()) return false;
-    QLocale strict = locale;
-    strict.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    value = strict.toDouble(field.trimmed(), &ok);
-    return ok && std::isfinite(value);
 }
 
 void WorkbookWriter::open(const QString& fileName, const QStringList& headings) {
@@ -61,23 +49,22 @@ void WorkbookWriter::open(const QString& fileName, const QStringList& headings) 
     mRow = 1;
 }
 
-void WorkbookWriter::writeRow(const QStringList& fields) {
+void WorkbookWriter::writeRow(const ExportRow& fields) {
     for (int column = 0; column < fields.size(); ++column) {
-        const QString& field = fields[column];
-        double value = 0;
+        const ExportCell& field = fields[column];
         lxw_error e;
-        if (numberOf(field, mLocale, value)) {
-            e = worksheet_write_number(mSheet, static_cast<lxw_row_t>(mRow), static_cast<lxw_col_t>(column), value,
-                                       nullptr);
-        } else if (field.isEmpty()) {
+        if (field.number) {
+            e = worksheet_write_number(mSheet, static_cast<lxw_row_t>(mRow), static_cast<lxw_col_t>(column),
+                                       *field.number, nullptr);
+        } else if (field.text.isEmpty()) {
             e = LXW_NO_ERROR;  // an empty cell stays empty
         } else {
-            const QByteArray text = field.toUtf8();
+            const QByteArray text = field.text.toUtf8();
             e = worksheet_write_string(mSheet, static_cast<lxw_row_t>(mRow), static_cast<lxw_col_t>(column),
                                        text.constData(), nullptr);
         }
         if (e != LXW_NO_ERROR) throw ExportError(ExportFailure::WorkbookRow, e, lxwText(e));
-        noteWidth(column, field.size());
+        noteWidth(column, field.text.size());
     }
     ++mRow;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QLocale>
 #include <QString>
 
 #include "ExportWriter.h"
@@ -9,27 +8,23 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 
-// An .xlsx workbook with one sheet: headings as text in row 1, one row per record, fields that read as
-// numbers under the regional settings stored as numbers, columns fitted to their contents. Rows stream
-// to disk, so memory stays flat however many records there are.
+// An .xlsx workbook with one sheet: headings as text in row 1, one row per record, fields that are numbers
+// stored as numbers, columns fitted to their contents. Rows stream to disk, so memory stays flat however
+// many records there are.
 class WorkbookWriter final : public ExportWriter {
 public:
-    explicit WorkbookWriter(int language, QLocale locale = QLocale());
+    explicit WorkbookWriter(int language);
     ~WorkbookWriter() override;
 
     void open(const QString& fileName, const QStringList& headings) override;
-    void writeRow(const QStringList& fields) override;
+    void writeRow(const ExportRow& fields) override;
     void fitColumns() override;
     void finish() override;
-
-    // The number a field stands for under `locale`, if it is one.
-    static bool numberOf(const QString& field, const QLocale& locale, double& value);
 
 private:
     void noteWidth(int column, qsizetype characters);
 
     int mLanguage;
-    QLocale mLocale;
     QString mFileName;
     lxw_workbook* mWorkbook = nullptr;
     lxw_worksheet* mSheet = nullptr;

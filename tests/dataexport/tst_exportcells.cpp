@@ -92,9 +92,29 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ExportFieldError, colourCell("blue", LNG_ENGLISH));
     }
 
+    void coordinates_data() {
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("north, east") << "N+47.12345}" << "O+008.5}" << QString::fromUtf8("N47.12345°   O008.5°");
+        // A negative east is west, as the waypoint files read it; it must not look like east.
+        QTest::newRow("negative east is west") << "N+47.12345}" << "O-008.5}" << QString::fromUtf8("N47.12345°   W008.5°");
+        QTest::newRow("negative north is south") << "N-33.86}" << "E+151.2}" << QString::fromUtf8("S33.86°   E151.2°");
+        QTest::newRow("negative south and west turn back")
+            << "S-33.86}" << "W-151.2}" << QString::fromUtf8("N33.86°   E151.2°");
+        QTest::newRow("negative E is west") << "N 47.5" << "E -8.25" << "N 47.5   W 8.25";
+        QTest::newRow("unsigned stay") << QString::fromUtf8("N 47°07'24") << "O 8 30'00"
+                                       << QString::fromUtf8("N 47°07'24   O 8 30'00");
+        QTest::newRow("leading blanks") << " N-1.5}" << " O-2.5}" << QString::fromUtf8(" S1.5°    W2.5°");
+        // With no letter to turn, the sign is all that tells the side.
+        QTest::newRow("no letter keeps the sign") << "-33.86}" << "+151.2}" << QString::fromUtf8("-33.86°   151.2°");
+        QTest::newRow("no position") << "" << "" << "   ";
+    }
     void coordinates() {
-        QCOMPARE(coordinatesCell("N+47.12345}", "O-008.5}"), QString::fromUtf8("N47.12345°   O008.5°"));
-        QCOMPARE(coordinatesCell("", ""), QString("   "));
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QFETCH(QString, cell);
+        QCOMPARE(coordinatesCell(latitude, longitude), cell);
     }
 
     void columnSets_data() {
@@ -133,15 +153,64 @@ private slots:
         r.Angle = "2.29";
         r.tempC = "21";
         r.RL15m = "300";
-        const QStringList a = recordCells(ColumnSet::A, true, 7, r, "HRV-2600 2.03", "352100101", rules(false));
+        const QStringList a = cellTexts(recordCells(ColumnSet::A, true, 7, r, "HRV-2600 2.03", "352100101", rules(false)));
         QCOMPARE(a.mid(0, 6), (QStringList{"7", "5/1/24 8:30:00 AM", "", "153.2", "300", "3"}));
         QCOMPARE(a[15], QString("EN"));
         QCOMPARE(a[16], QString("   "));
         QCOMPARE(a[17], QString("70"));
         QCOMPARE(a.mid(19), (QStringList{"HRV-2600 2.03", "352100101"}));
-        const QStringList b = recordCells(ColumnSet::B, false, 7, r, "d", "s", rules());
+        const QStringList b = cellTexts(recordCells(ColumnSet::B, false, 7, r, "d", "s", rules()));
         QCOMPARE(b.mid(2, 3), (QStringList{"153.2", "yellow", QString::fromUtf8("2.29°")}));
         QCOMPARE(b[15], QString("EN white"));
+    }
+
+    // What a workbook stores must not depend on the regional settings; only the texts follow them.
+    void cellNumbersUnderEveryLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("set");
+        for (const char* locale : {"C", "de_DE", "fr_FR", "it_IT", "en_US"}) {
+            QTest::addRow("%s A", locale) << locale << 0;
+            QTest::addRow("%s B", locale) << locale << 1;
+        }
+    }
+    void cellNumbersUnderEveryLocale() {
+        QFETCH(QString, locale);
+        QFETCH(int, set);
+        DatabaseRecord r;
+        r.DateTime = QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::UTC);
+        r.Qd = 1.37f;
+        r.RL = 153.2f;
+        r.AverageCounter = 3;
+        r.Location = "12";
+        r.Street = "Lindenstr. 18, Nord";
+        r.km = "12.400";
+        r.Section = "1,5";  // a comma is no decimal separator of the instrument's
+        r.Standard = "EN 1436";
+        r.Color = "2";
+        r.CalibColor = "1";
+        r.Angle = "2.29";
+        r.GPSB = "N+47.1}";
+        r.GPSL = "O-8.5}";
+        r.tempC = "21.5";
+        r.rH = "55";
+        r.RL15m = "12.5";
+        const ColumnSet s = set ? ColumnSet::B : ColumnSet::A;
+        const CellRules regional{LNG_ENGLISH, QLocale(locale), true};
+        const ExportRow row = recordCells(s, true, 7, r, "HRV-F1 1.12", "352100101", regional);
+        const ExportRow c = recordCells(s, true, 7, r, "HRV-F1 1.12", "352100101", {LNG_ENGLISH, QLocale::c(), true});
+        QCOMPARE(row.size(), c.size());
+        for (int i = 0; i < row.size(); ++i) QCOMPARE(row[i].number, c[i].number);
+
+        using N = std::optional<double>;
+        const N none;
+        QList<N> expected{7.0, none};
+        if (s == ColumnSet::A) expected << N(1.37) << N(153.2) << N(12.5);
+        else expected << N(153.2) << none << none;  // colour name, angle with its degree sign
+        expected << N(3) << N(12) << none << none << none << N(12.4) << none << none << none << none << none << none
+                 << N(21.5) << N(55) << none << N(352100101);
+        QList<N> numbers;
+        for (const ExportCell& cell : row) numbers << cell.number;
+        QCOMPARE(numbers, expected);
     }
 
     void waypointFileNames_data() {
@@ -179,17 +248,48 @@ private slots:
         DatabaseRecord r;
         r.GPSB = latitude;
         r.GPSL = longitude;
+        r.RL = 153.2f;
+        r.Qd = -1;
         r.DateTime = QDateTime(QDate(2024, 5, 1), QTime(8, 30, 5), Qt::UTC);
-        const QString p = waypointLine(WaypointFormat::Pcx5, 7, r, "153.2", "", "352100101");
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QString p = waypointLine(WaypointFormat::Pcx5, 7, r, "352100101", english);
         QCOMPARE(p.size(), 120);
         QCOMPARE(p.left(10), QString("W  000007 "));
         QCOMPARE(p.mid(10, 24), pcx5Position);
         QCOMPARE(p.mid(34, 26), QString(" 01-JAN-00 00:00:00 00000 "));
         QCOMPARE(p.mid(60, 40), QString("HRV2100+ RL = 153.2 Qd = ").leftJustified(40));
         QCOMPARE(p.mid(100), QString(" 0.00000e+000  00018"));
-        const QString c = waypointLine(WaypointFormat::CommaDelimited, 7, r, "153.2", "", "352100101");
+        const QString c = waypointLine(WaypointFormat::CommaDelimited, 7, r, "352100101", english);
         QCOMPARE(c, "7,HRV2100+   RL = 153.2 Qd = ,Measured with Kavell HRV2100+   S/N 352100101," + commaPosition +
                         ",,,,-10000000.0,20240501,083005");
+    }
+
+    // The comma-delimited file is read by programs: a decimal comma would split its fields.
+    void waypointNumbersUnderEveryLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("pcx5Description");
+        QTest::newRow("C") << "C" << "HRV2100+ RL = 153.2 Qd = 1.37";
+        QTest::newRow("de_DE") << "de_DE" << "HRV2100+ RL = 153,2 Qd = 1,37";
+        QTest::newRow("fr_FR") << "fr_FR" << "HRV2100+ RL = 153,2 Qd = 1,37";
+        QTest::newRow("it_IT") << "it_IT" << "HRV2100+ RL = 153,2 Qd = 1,37";
+    }
+    void waypointNumbersUnderEveryLocale() {
+        QFETCH(QString, locale);
+        QFETCH(QString, pcx5Description);
+        DatabaseRecord r;
+        r.GPSB = "N+47.12345}";
+        r.GPSL = "O+008.5}";
+        r.RL = 153.2f;
+        r.Qd = 1.37f;
+        r.DateTime = QDateTime(QDate(2024, 5, 1), QTime(8, 30, 5), Qt::UTC);
+        const QString c = waypointLine(WaypointFormat::CommaDelimited, 7, r, "352100101", QLocale(locale));
+        QCOMPARE(c.split(',').size(), 11);
+        QCOMPARE(c, QString("7,HRV2100+   RL = 153.2 Qd = 1.37,Measured with Kavell HRV2100+   S/N 352100101,"
+                            "47.12345,008.5,,,,-10000000.0,20240501,083005"));
+        // The fixed-column file has no separator to break and keeps the measurement file's texts.
+        const QString p = waypointLine(WaypointFormat::Pcx5, 7, r, "352100101", QLocale(locale));
+        QCOMPARE(p.size(), 120);
+        QCOMPARE(p.mid(60, 40), pcx5Description.leftJustified(40));
     }
 
     void waypointsWithoutPosition_data() {
@@ -209,7 +309,7 @@ private slots:
         r.GPSB = latitude;
         r.GPSL = longitude;
         for (WaypointFormat f : {WaypointFormat::Pcx5, WaypointFormat::CommaDelimited})
-            QCOMPARE(waypointLine(f, 1, r, "1", "1", "s"), line);
+            QCOMPARE(waypointLine(f, 1, r, "s", QLocale::c()), line);
     }
 };
 

@@ -59,7 +59,7 @@ struct FailingWriter : ExportWriter {
     void open(const QString&, const QStringList&) override {
         if (at == ExportFailure::WorkbookStart) throw ExportError(at, 1, "start");
     }
-    void writeRow(const QStringList&) override {
+    void writeRow(const ExportRow&) override {
         if (at == ExportFailure::WorkbookRow) throw ExportError(at, 2, "row");
     }
     void fitColumns() override {
@@ -207,12 +207,28 @@ private slots:
         QCOMPARE(result.errorNumber, 13);
     }
 
+    // Each column holds the same kind of cell with the same value whatever the regional settings; only the
+    // date text follows them.
+    void workbookReadBackIndependently_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("English") << "en_GB" << "01/05/2024 08:30:00";
+        QTest::newRow("C") << "C" << "1 May 2024 08:30:00";
+        QTest::newRow("German") << "de_DE" << "01.05.24 08:30:00";
+        QTest::newRow("French") << "fr_FR" << "01/05/2024 08:30:00";
+        QTest::newRow("Italian") << "it_IT" << "01/05/24 08:30:00";
+    }
     void workbookReadBackIndependently() {
+        QFETCH(QString, locale);
+        QFETCH(QString, date);
         TableSource source;
         source.records = {measurement(153.2f, 1.37f), measurement(200, -1)};
+        source.records[0].tempC = "21.5";  // the instrument writes a point whatever the PC's settings
+        source.records[0].km = "12.400";
         source.records[1].Location = "12";  // a text that reads as a number
-        ExportOptions o = textOptions("book.xlsx");
+        ExportOptions o = textOptions("book-" + locale + ".xlsx");
         o.format = ExportFormat::Workbook;
+        o.locale = QLocale(locale);
         const ExportResult result = ExportRun(source, o).run();
         QCOMPARE(result.failure, ExportFailure::None);
         const QString script = R"(
@@ -221,7 +237,7 @@ wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb.active
 print(wb.sheetnames)
 for row in ws.iter_rows(values_only=True):
-    print([type(v).__name__ + ':' + str(v) for v in row[:6]])
+    print([type(v).__name__ + ':' + str(v) for v in row[:6] + row[9:10] + row[16:18]])
 print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
 )";
         QProcess python;
@@ -230,12 +246,15 @@ print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
         QCOMPARE(python.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QString("['Overview']"));
-        QCOMPARE(lines.value(1), QString("['str:Record', 'str:Date', 'str:Qd (mcd/m2/lx)', 'str:Rl (mcd/m2/lx)', "
-                                         "'str:Average Counter', 'str:Location']"));
-        QCOMPARE(lines.value(2), QString("['int:1', 'str:01/05/2024 08:30:00', 'float:1.37', 'float:153.2', 'int:1', "
-                                         "'str:Arnfeld']"));
-        QCOMPARE(lines.value(3), QString("['int:2', 'str:01/05/2024 08:30:00', 'NoneType:None', 'int:200', 'int:1', "
-                                         "'int:12']"));
+        QCOMPARE(lines.value(1), QString::fromUtf8("['str:Record', 'str:Date', 'str:Qd (mcd/m2/lx)', 'str:Rl (mcd/m2/lx)', "
+                                                   "'str:Average Counter', 'str:Location', 'str:Km', "
+                                                   "'str:Temperature °C', 'str:Relative humidity %']"));
+        QCOMPARE(lines.value(2), QString("['int:1', 'str:%1', 'float:1.37', 'float:153.2', 'int:1', 'str:Arnfeld', "
+                                         "'float:12.4', 'float:21.5', 'int:55']")
+                                     .arg(date));
+        QCOMPARE(lines.value(3), QString("['int:2', 'str:%1', 'NoneType:None', 'int:200', 'int:1', 'int:12', "
+                                         "'NoneType:None', 'int:21', 'int:55']")
+                                     .arg(date));
         QCOMPARE(lines.value(4), QString("True"));
     }
 
