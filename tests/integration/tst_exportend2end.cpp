@@ -18,11 +18,11 @@ struct Run {
 };
 
 // Dates and numbers follow the system's regional settings; the expected files were made under C.UTF-8.
-Run lumora(const QStringList& arguments) {
+Run lumora(const QStringList& arguments, const QString& locale = "C.UTF-8") {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C.UTF-8");
-    env.insert("LANG", "C.UTF-8");
+    env.insert("LC_ALL", locale);
+    env.insert("LANG", locale);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(LUMORA_PATH), arguments);
     Run r;
@@ -57,6 +57,21 @@ QStringList commandsIn(const QString& logFile) {
 
 const QString kData = QStringLiteral(LUMORA_TEST_DATA "/export/");
 
+// Every cell of a workbook as kind and value, one line per row; the date column (the second) as its kind
+// only, since its text follows the regional settings. Read by Debian's Python, which has openpyxl.
+QStringList workbookCells(const QString& fileName) {
+    const QString script = R"(
+import sys, openpyxl
+for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):
+    print([type(v).__name__ + ('' if i == 1 else ':' + str(v)) for i, v in enumerate(row)])
+)";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, fileName});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return {"python failed: " + QString::fromUtf8(python.readAllStandardError())};
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 }  // namespace
 
 class TestExportEndToEnd : public QObject {
@@ -87,6 +102,43 @@ private slots:
         QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         diff = firstDifference(bytesOf(dir.filePath(fixture + gpsSuffix)), bytesOf(kData + fixture + "_expected" + gpsSuffix));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // Most operators run German, French or Italian settings: the workbook must hold the same cells there as
+    // under C, and the comma-delimited waypoints must stay eleven fields with the same positions.
+    void sameFilesUnderEveryLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C.UTF-8";
+        QTest::newRow("German") << "de_DE.UTF-8";
+        QTest::newRow("French") << "fr_FR.UTF-8";
+        QTest::newRow("Italian") << "it_IT.UTF-8";
+    }
+    void sameFilesUnderEveryLocale() {
+        QFETCH(QString, locale);
+        Devsim devsim;
+        QVERIFY2(devsim.start({"--model", "2100", "--records", kData + "gen1.json"}), qPrintable(devsim.errorString()));
+        const QString name = "locale-" + QString::fromUtf8(QTest::currentDataTag());
+        const QString output = dir.filePath(name + ".xlsx");
+        const Run r = lumora({"export", "--port", devsim.port(), "--output", output, "--gps", "fugawi"}, locale);
+        QCOMPARE(r.exitCode, 0);
+        const QStringList cells = workbookCells(output);
+        QCOMPARE(cells.size(), 5);
+        const QString texts = "'str:Lünen', 'str:Lindenstr. 18, Nord', 'str:Kurve 90°', 'str:K. Weber', 'float:12.4', "
+                              "'str:A', 'str:Mittellinie', 'str:Nord', 'str:Typ II', 'str:EN 1436', ";
+        const QString device = "'str:HRV-F1 1.12', 'int:352100101']";
+        const QString none = "'NoneType:None', ";
+        QCOMPARE(cells.mid(1),
+                 QStringList({"['int:1', 'str', 'float:137.25', 'float:245.5', 'int:10', " + texts +
+                                  "'str:N51.51234°   O007.46521°', 'int:21', 'int:71', " + device,
+                              "['int:3', 'str', 'int:0', 'float:153.2', 'int:3', " + texts +
+                                  "\"str:N 51 30'44°   O 7 27'55°\", 'int:-3', 'int:80', " + device,
+                              "['int:4', 'str', 'int:98', 'int:120', 'int:1', " + texts + "'str:N51.6°   ', 'int:2', " +
+                                  none + device,
+                              "['int:5', 'str', 'int:150', 'int:300', 'int:1', 'str:Arnfeld', 'str:B 54', " +
+                                  none.repeated(8) + "'str:N33.86°   W151.2°', " + none + none + device}));
+        const QString diff = firstDifference(bytesOf(dir.filePath(name + "_gps.txt")),
+                                             bytesOf(kData + "gen1_expected_gps.txt"));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
