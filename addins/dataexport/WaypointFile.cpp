@@ -9,6 +9,13 @@ const QChar kDegree(0xB0);
 constexpr int kFileError = 75;
 
 QString pcx5Latitude(QString s) {
+    // The sign would be lost below: a negative north is south (and the other way round).
+    if (s.contains(QLatin1Char('-'))) {
+        for (QChar& c : s) {
+            if (c == QLatin1Char('N')) c = QLatin1Char('S');
+            else if (c == QLatin1Char('S')) c = QLatin1Char('N');
+        }
+    }
     s.remove(QLatin1Char('-')).remove(QLatin1Char('+')).remove(kDegree);
     const qsizetype blank = s.indexOf(QLatin1Char(' '));
     if (blank >= 0) s.remove(blank, 1);

@@ -235,6 +235,7 @@ private slots:
         QTest::addColumn<QString>("commaPosition");  // fields 4 and 5
         QTest::newRow("east") << "N+47.12345}" << "O+008.5}" << "N47.1234500 E008.5000000" << "47.12345,008.5";
         QTest::newRow("west") << "N+47.12345}" << "O-008.5}" << "N47.1234500 W008.5000000" << "47.12345,-008.5";
+        QTest::newRow("south") << "N-33.86}" << "O+151.2}" << "S33.8600000 E151.2000000" << "-33.86,151.2";
         QTest::newRow("blanks") << QString::fromUtf8("N 47.5°") << QString::fromUtf8("O+ 8.25°") << "N47.5000000 E08.25000000"
                                 << "47.5,8.25";
         QTest::newRow("long text keeps its end") << "N+47.123456789012" << "O+8.1" << "23456789012 E8.100000000"
