@@ -11,7 +11,8 @@ struct lxw_worksheet;
 
 // An .xlsx workbook with one sheet: headings as text in row 1, one row per record, fields that read as
 // numbers under the regional settings stored as numbers, columns fitted to their contents. Rows stream
-// to disk, so memory stays flat however many records there are.
+// to disk, so memory stays flat however many records there are. The workbook replaces an earlier file of its
+// name only when it was saved whole.
 class WorkbookWriter final : public ExportWriter {
 public:
     explicit WorkbookWriter(int language, QLocale locale = QLocale());
@@ -31,6 +32,7 @@ private:
     int mLanguage;
     QLocale mLocale;
     QString mFileName;
+    QString mPartName;  // where the workbook is written until it is complete
     lxw_workbook* mWorkbook = nullptr;
     lxw_worksheet* mSheet = nullptr;
     int mRow = 0;
