@@ -162,7 +162,7 @@ int convert(CliContext& c, const QString& file) {
     if (!loader->ConvertToBinaryFile(file)) {
         const FirmwareFileProblem problem = loader->FileProblem();
         if (!writeFailure.isEmpty())
-            c.err << writeFailure << "; an earlier binary file of that name is unchanged\n";
+            c.err << writeFailure << "; no file was changed\n";
         else if (!problem.isNone())
             c.err << "\"" << file
                   << "\" is not a valid S-record firmware file of this instrument family: " << problem.text()
@@ -179,6 +179,9 @@ int convert(CliContext& c, const QString& file) {
 bool checkFlashFile(CliContext& c, CDriver& driver, const QString& file, QString& application) {
     const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
     if (!loader) return false;
+    QObject::connect(
+        loader.get(), &CFlashBootLoader::Error,
+        [&c](qint32 n, const QString& d, const QString&) { c.err << "error: " << d << " (" << n << ")\n"; });
     bool valid = false;
     qint32 type = FT_UNKNOWN, size = 0;
     QDateTime date;
@@ -189,7 +192,7 @@ bool checkFlashFile(CliContext& c, CDriver& driver, const QString& file, QString
 }
 
 // The firmware wizard's rule: another model's firmware goes in only when the operator insists.
-bool fitsInstrument(CliContext& c, CDriver& driver, const QString& application) {
+bool checkModel(CliContext& c, CDriver& driver, const QString& application) {
     const bool firmware = driver.FirmwareAvailable();
     const QString shortVersion = firmware ? driver.GetShortVersion() : QString();
     if (FirmwareFile::fitsInstrument(true, application, firmware, shortVersion)) return true;
@@ -215,7 +218,7 @@ int flash(CliContext& c, const ConnectionOptions& connection, const QString& fil
     QString application;
     if (!checkFlashFile(c, driver, file, application)) return EXIT_FAILED;
     if (!openForLoader(c, driver, connection)) return EXIT_FAILED;
-    if (!fitsInstrument(c, driver, application)) {
+    if (!checkModel(c, driver, application)) {
         driver.ClosePort();
         return EXIT_FAILED;
     }
