@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include <QCommandLineParser>
+#include <QFileDevice>
 
 #include <cstdio>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include "CliContext.h"
 #include "ConnectionOptions.h"
 #include "Language.h"
+#include "TraceFile.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ const QList<CliCommand>& commands() {
          "Ask the update server for newer firmware for the instrument, or download a file from it.", false,
          updateOptions(), updateCommand},
         {"firmware",
-         "info FILE | convert FILE.a20 | flash [conn] FILE [--no-high-speed] [--fbl1] | bootloader-version [conn]",
+         "info FILE | convert FILE.a20 | flash [conn] FILE [--no-high-speed] [--fbl1] [--force] | "
+         "bootloader-version [conn]",
          "Check or convert a firmware file, write it into the instrument, or ask for its boot-loader version.",
          false, firmwareOptions(), firmwareCommand},
     };
@@ -43,9 +46,28 @@ QString usage(const QCommandLineParser& parser) {
     return text;
 }
 
-}  // namespace
+// Data that never reached its reader (a full disk behind a redirection, say) and a trace with lines missing
+// must not pass for success.
+int checkedOutput(QTextStream& out, QTextStream& err, int code) {
+    out.flush();
+    const auto* file = qobject_cast<const QFileDevice*>(out.device());
+    bool failed = false;
+    if (out.status() != QTextStream::Ok || (file && file->error() != QFileDevice::NoError)) {
+        const QString reason = out.device() ? out.device()->errorString() : QString();
+        err << "the output could not be written"
+            << (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) << '\n';
+        failed = true;
+    }
+    const QString trace = TakeTraceFailure();
+    if (!trace.isEmpty()) {
+        err << trace << '\n';
+        failed = true;
+    }
+    err.flush();
+    return failed && code == EXIT_OK ? EXIT_FAILED : code;
+}
 
-int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+int runCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Lumora Tools command line: identify retroreflectometers and work with their data."));
@@ -109,4 +131,11 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     }
     err << "unknown command \"" << positional.first() << "\"; see lumora --help\n";
     return EXIT_USAGE;
+}
+
+}  // namespace
+
+int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    TakeTraceFailure();  // an earlier run in the same process is not this one's concern
+    return checkedOutput(out, err, runCommand(arguments, out, err));
 }

@@ -7,12 +7,13 @@
 #include "Cli.h"
 #include "CliContext.h"
 #include "ConnectionOptions.h"
+#include "FirmwareFile.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: lumora firmware info FILE | firmware convert FILE.a20 | "
-    "firmware flash [conn] FILE [--no-high-speed] [--fbl1] | firmware bootloader-version [conn]\n";
+    "firmware flash [conn] FILE [--no-high-speed] [--fbl1] [--force] | firmware bootloader-version [conn]\n";
 
 QString fileTypeName(qint32 type) {
     switch (type) {
@@ -143,21 +144,68 @@ int info(CliContext& c, const QString& file) {
           << "date: " << date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) << '\n'
           << "application: " << application << '\n'
           << "version: " << number7(version) << '\n';
+    if (!valid) c.err << "not a valid firmware file: " << loader->FileProblem().text() << '\n';
     return valid ? EXIT_OK : EXIT_FAILED;
 }
 
 int convert(CliContext& c, const QString& file) {
     CDriver driver;
     const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
-    QObject::connect(
-        loader.get(), &CFlashBootLoader::Error,
-        [&c](qint32 n, const QString& d, const QString&) { c.err << "error: " << d << " (" << n << ")\n"; });
+    QString writeFailure;
+    QObject::connect(loader.get(), &CFlashBootLoader::Error,
+                     [&](qint32 n, const QString& d, const QString& function) {
+                         if (function == QLatin1String("ConvertToBinaryFile"))
+                             writeFailure = d;
+                         else
+                             c.err << "error: " << d << " (" << n << ")\n";
+                     });
     if (!loader->ConvertToBinaryFile(file)) {
-        c.err << "\"" << file << "\" is not a valid S-record firmware file of this instrument family\n";
+        const FirmwareFileProblem problem = loader->FileProblem();
+        if (!writeFailure.isEmpty())
+            c.err << writeFailure << "; no file was changed\n";
+        else if (!problem.isNone())
+            c.err << "\"" << file
+                  << "\" is not a valid S-record firmware file of this instrument family: " << problem.text()
+                  << '\n';
+        else
+            c.err << "\"" << file << "\" is no S-record file (.a20); only those are converted\n";
         return EXIT_FAILED;
     }
     c.out << file.chopped(4) + QStringLiteral(".fwb") << '\n';
     return EXIT_OK;
+}
+
+// Refuses, before the instrument is touched, a file the loader would not write whole.
+bool checkFlashFile(CliContext& c, CDriver& driver, const QString& file, QString& application) {
+    const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
+    if (!loader) return false;
+    QObject::connect(
+        loader.get(), &CFlashBootLoader::Error,
+        [&c](qint32 n, const QString& d, const QString&) { c.err << "error: " << d << " (" << n << ")\n"; });
+    bool valid = false;
+    qint32 type = FT_UNKNOWN, size = 0;
+    QDateTime date;
+    float version = 0;
+    loader->GetFileInformation(file, valid, type, size, date, application, version);
+    if (!valid) c.err << "\"" << file << "\" cannot be written: " << loader->FileProblem().text() << '\n';
+    return valid;
+}
+
+// The firmware wizard's rule: another model's firmware goes in only when the operator insists.
+bool checkModel(CliContext& c, CDriver& driver, const QString& application) {
+    const bool firmware = driver.FirmwareAvailable();
+    const QString shortVersion = firmware ? driver.GetShortVersion() : QString();
+    if (FirmwareFile::fitsInstrument(true, application, firmware, shortVersion)) return true;
+    const QString instrument =
+        QStringLiteral("%1 (\"%2\")").arg(driver.GetDriverInfo(DRI_DEVICE_NAME), shortVersion);
+    if (c.parser.isSet(QStringLiteral("force"))) {
+        c.err << "warning: the firmware \"" << application << "\" is not made for the instrument "
+              << instrument << "; written all the same (--force)\n";
+        return true;
+    }
+    c.err << "the firmware \"" << application << "\" is not made for the instrument " << instrument
+          << "; nothing was written (--force writes it all the same)\n";
+    return false;
 }
 
 int flash(CliContext& c, const ConnectionOptions& connection, const QString& file) {
@@ -167,7 +215,13 @@ int flash(CliContext& c, const ConnectionOptions& connection, const QString& fil
     }
     CDriver driver;
     reportDriverErrors(driver, c.err);
+    QString application;
+    if (!checkFlashFile(c, driver, file, application)) return EXIT_FAILED;
     if (!openForLoader(c, driver, connection)) return EXIT_FAILED;
+    if (!checkModel(c, driver, application)) {
+        driver.ClosePort();
+        return EXIT_FAILED;
+    }
     const std::shared_ptr<CFlashBootLoader> loader = loaderFor(c, driver, connection);
     loader->setDisableHighSpeedDownload(c.parser.isSet(QStringLiteral("no-high-speed")));
     loader->setUseFBL1(c.parser.isSet(QStringLiteral("fbl1")));
@@ -211,6 +265,8 @@ QList<QCommandLineOption> firmwareOptions() {
          QStringLiteral("firmware flash: keep the line speed (generation-2 boot loaders).")},
         {QStringLiteral("fbl1"),
          QStringLiteral("firmware flash: drive the boot loader as generation 1 whatever it reports.")},
+        {QStringLiteral("force"),
+         QStringLiteral("firmware flash: write firmware made for another model all the same.")},
     };
 }
 

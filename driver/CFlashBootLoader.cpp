@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QtEndian>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "FirmwareFileDialog.h"
 #include "LoaderInternals.h"
 #include "SRecordLoader.h"
+#include "SafeFileWriter.h"
 #include "TraceFile.h"
 
 CFlashBootLoader::CFlashBootLoader(std::shared_ptr<SerialPort> port, std::shared_ptr<Clock> clock,
@@ -50,23 +50,36 @@ bool CFlashBootLoader::loadFile(const QString& fileName, qint32 type) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw LoaderFileError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
-    if (type == FT_HEX) return SRecordLoader::load(file, mImage);
+    if (type == FT_HEX) {
+        SRecordLoader::Report report;
+        if (!SRecordLoader::load(file, mImage, &report)) {
+            mFileProblem = report.problem;
+            return false;
+        }
+        // Data the download would not write must not be dropped without a word.
+        mFileProblem = FirmwareFile::areaProblem(report.lowest, report.highest);
+        return mFileProblem.isNone();
+    }
     // Header, the largest image and its two trailing bytes: nothing beyond can belong to a firmware file.
     const QByteArray bytes =
         file.read(FirmwareFile::kHeaderSize + FirmwareImage::kSize + FirmwareFile::kTrailingBytes);
     if (file.error() != QFileDevice::NoError)
         throw LoaderFileError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
-    return FirmwareFile::loadBinary(bytes, mImage);
+    return FirmwareFile::loadBinary(bytes, mImage, &mFileProblem);
 }
 
 void CFlashBootLoader::GetFileInformation(const QString& FileName, bool& FileIsValid, qint32& FileType,
                                           qint32& FileSize, QDateTime& FileDate, QString& Application,
                                           float& Version) {
     FileIsValid = false;
+    mFileProblem = FirmwareFileProblem(FirmwareFileProblem::Kind::Unreadable);
     auto eraseImage = qScopeGuard([this] { mImage.erase(); });
     guarded("GetFileInformation", [&] {
         const QFileInfo info(FileName);
-        if (FileName.isEmpty() || !info.isFile()) return;
+        if (FileName.isEmpty() || !info.isFile()) {
+            mFileProblem = FirmwareFileProblem(FirmwareFileProblem::Kind::NotFound);
+            return;
+        }
 
         qint32 type = FirmwareFile::typeFromName(FileName);
         {
@@ -83,7 +96,10 @@ void CFlashBootLoader::GetFileInformation(const QString& FileName, bool& FileIsV
             }
         }
         FileType = type;
-        if (type == FT_UNKNOWN) return;
+        if (type == FT_UNKNOWN) {
+            mFileProblem = FirmwareFileProblem(FirmwareFileProblem::Kind::UnknownKind);
+            return;
+        }
 
         FileSize = static_cast<qint32>(qMin<qint64>(info.size(), std::numeric_limits<qint32>::max()));
         FileDate = info.lastModified();
@@ -92,6 +108,11 @@ void CFlashBootLoader::GetFileInformation(const QString& FileName, bool& FileIsV
         Application = mImage.identification();
         Version = FirmwareFile::versionOf(Application);
         FileIsValid = FirmwareFile::isForThisFamily(Application);
+        mFileProblem = {};
+        if (!FileIsValid) {
+            mFileProblem.kind = FirmwareFileProblem::Kind::ForeignFamily;
+            mFileProblem.identification = Application;
+        }
     });
 }
 
@@ -129,9 +150,9 @@ bool CFlashBootLoader::ConvertToBinaryFile(const QString& FirmwareHexFile) {
             (FirmwareHexFile.size() >= 4 ? FirmwareHexFile.chopped(4) : QString()) + text(152).mid(1);
         const QByteArray bytes = FirmwareFile::binaryFile(mImage);
         if (bytes.isEmpty()) return;
-        QSaveFile file(output);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw LoaderFileError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
+        QString error;
+        if (!SafeFileWriter::writeWhole(output, bytes, error))
+            throw LoaderFileError(QStringLiteral("Cannot write %1: %2").arg(output, error));
         converted = true;
     });
     return converted;

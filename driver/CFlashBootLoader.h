@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Clock.h"
+#include "FirmwareFileProblem.h"
 #include "FirmwareImage.h"
 #include "LoaderTypes.h"
 #include "SerialPort.h"
@@ -41,6 +42,8 @@ public:
     QString GetDownloadErrorText(qint32 enmDownloadError) const;
     void GetFileInformation(const QString& FileName, bool& FileIsValid, qint32& FileType, qint32& FileSize,
                             QDateTime& FileDate, QString& Application, float& Version);
+    // Why the file of the last GetFileInformation is not valid; none when it is.
+    FirmwareFileProblem FileProblem() const { return mFileProblem; }
     // The same for callers that hold only variants; the outputs become bool, int, int, date, string, float.
     void GetFileInformation_VBScript(const QVariant& FileName, QVariant& FileIsValid, QVariant& FileType,
                                      QVariant& FileSize, QVariant& FileDate, QVariant& Application,
@@ -115,4 +118,5 @@ private:
     bool mHighSpeed = false;
     QString mSavedSettings;
     FirmwareImage mImage;
+    FirmwareFileProblem mFileProblem;
 };

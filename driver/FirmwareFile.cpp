@@ -53,19 +53,36 @@ bool FirmwareFile::isValidSRecordLine(QByteArrayView line) {
     return line.size() == (count + 2) * 2 && (sum & 0xFF) == 0xFF;
 }
 
-bool FirmwareFile::loadBinary(QByteArrayView file, FirmwareImage& image) {
+bool FirmwareFile::loadBinary(QByteArrayView file, FirmwareImage& image, FirmwareFileProblem* problem) {
     image.erase();
-    if (file.size() < kHeaderSize) return false;
+    FirmwareFileProblem found(FirmwareFileProblem::Kind::DamagedBinary);
+    auto refuse = [&] {
+        if (problem) *problem = found;
+        return false;
+    };
+    if (file.size() < kHeaderSize) return refuse();
     const quint32 stored = u32At(file, 20);
     const quint32 length = u32At(file, 16);
     const quint32 start = u32At(file, 12);
-    if (qint64(start) + qint64(length) > FirmwareImage::kLastAddress) return false;
     // The data run from the start address to start + length inclusive.
+    found = areaProblem(start, qint64(start) + qint64(length));
+    if (!found.isNone()) return refuse();
+    found.kind = FirmwareFileProblem::Kind::DamagedBinary;
     const qint64 count = qint64(length) + 1;
-    if (file.size() < kHeaderSize + count) return false;
-    if (!image.store(start, file.sliced(kHeaderSize, count))) return false;
+    if (file.size() < kHeaderSize + count) return refuse();
+    if (!image.store(start, file.sliced(kHeaderSize, count))) return refuse();
     const qint32 highest = image.highestUsedAddress();
-    return quint32(image.checksum(qint32(start), highest - qint32(start))) == stored;
+    if (quint32(image.checksum(qint32(start), highest - qint32(start))) != stored) return refuse();
+    if (problem) *problem = {};
+    return true;
+}
+
+FirmwareFileProblem FirmwareFile::areaProblem(qint64 first, qint64 last) {
+    if (first >= FirmwareImage::kApplicationStart && last < FirmwareImage::kFlashEnd) return {};
+    FirmwareFileProblem problem(FirmwareFileProblem::Kind::OutsideArea);
+    problem.first = first;
+    problem.last = last;
+    return problem;
 }
 
 QByteArray FirmwareFile::binaryFile(const FirmwareImage& image) {
@@ -144,6 +161,13 @@ bool FirmwareFile::isForThisFamily(const QString& identification) {
         return containsFrom4th("-F1") || containsFrom4th("2100") || containsFrom4th("2600");
     if (prefix == QLatin1String("HPV")) return containsFrom4th("2630");
     return false;
+}
+
+bool FirmwareFile::fitsInstrument(bool fileIsValid, const QString& identification, bool firmwareAvailable,
+                                  const QString& shortVersion) {
+    if (!fileIsValid) return false;
+    if (!firmwareAvailable) return true;
+    return shortVersion.size() >= 3 && identification.left(3) == shortVersion.left(3);
 }
 
 QString FirmwareFile::sRecordLine16(qint32 address, QByteArrayView data) {

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "FirmwareFileProblem.h"
 #include "LoaderTypes.h"
 #include "hrv2100_export.h"
 
@@ -29,8 +30,11 @@ public:
     static bool isValidSRecordLine(QByteArrayView line);
 
     // Reads a binary file's contents into the image; true when the stored checksum matches. A file too short
-    // for its header or its length field, or data outside the image, does not load.
-    static bool loadBinary(QByteArrayView file, FirmwareImage& image);
+    // for its header or its length field, or data outside the application area, does not load.
+    static bool loadBinary(QByteArrayView file, FirmwareImage& image, FirmwareFileProblem* problem = nullptr);
+    // None when data from `first` to `last` lie within the application area (0x4000 up to the end of the
+    // flash), where a download writes them; the problem naming the span otherwise.
+    static FirmwareFileProblem areaProblem(qint64 first, qint64 last);
     // The binary file for an image; empty when the image holds nothing from 0x4000 on.
     static QByteArray binaryFile(const FirmwareImage& image);
 
@@ -41,6 +45,12 @@ public:
     static double lenientNumber(QStringView text);
     // "HRV…" with "-F1", "2100" or "2600" from the fourth character on, or "HPV…" with "2630".
     static bool isForThisFamily(const QString& identification);
+    // Whether a file may be written into an instrument: it is valid and its identification begins with the
+    // same three characters as the instrument's short version ("HPV" firmware fits no "HRV" instrument). An
+    // instrument without application firmware (found in its boot loader) has nothing to compare with: any
+    // valid file fits it.
+    static bool fitsInstrument(bool fileIsValid, const QString& identification, bool firmwareAvailable,
+                               const QString& shortVersion);
 
     // An S2 record for 16 bytes at `address`: always 44 characters.
     static QString sRecordLine16(qint32 address, QByteArrayView data);

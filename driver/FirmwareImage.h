@@ -12,6 +12,7 @@ public:
     static constexpr qint32 kLastAddress = 0x80000;
     static constexpr qint32 kSize = kLastAddress + 1;
     static constexpr qint32 kApplicationStart = 0x4000;  // binary files always start here
+    static constexpr qint32 kFlashEnd = 0x80000;         // first address the instrument's flash lacks
     static constexpr qint32 kHeadBlockSize = 16;         // written last, so a cut download never runs
     static constexpr qint32 kMainPassStart = 0x4010;
     static constexpr qint32 kIdentificationAddress = 0x4100;

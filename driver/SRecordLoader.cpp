@@ -27,30 +27,52 @@ int addressDigits(char type) {
 
 }  // namespace
 
+void SRecordLoader::fail(FirmwareFileProblem::Kind kind, qint64 first, qint64 last) {
+    mState = State::Failed;
+    mReport.problem.kind = kind;
+    mReport.problem.line = mLine;
+    mReport.problem.first = first;
+    mReport.problem.last = last;
+}
+
 void SRecordLoader::addLine(QByteArrayView line) {
     if (mState == State::Failed) return;
+    ++mLine;
     const bool valid = FirmwareFile::isValidSRecordLine(line);
     const int digits = valid ? addressDigits(line[1]) : 0;
     // The count must at least cover the address and the checksum, or the record is damaged.
     const qsizetype dataDigits = line.size() - 4 - digits - 2;
     const bool damaged = !valid || dataDigits < 0;
-    if (mState == State::AfterDamage) {
-        if (!damaged && digits > 0) mState = State::Failed;
+    if (mState == State::Ended) {
+        if (!damaged && digits > 0) fail(FirmwareFileProblem::Kind::DataAfterEnd);
         return;
     }
-    if (damaged) {
-        mState = State::AfterDamage;
+    if (damaged) return fail(FirmwareFileProblem::Kind::DamagedLine);
+    if (digits == 0) {
+        const char type = line[1];
+        if (type == '7' || type == '8' || type == '9') mState = State::Ended;
         return;
     }
-    if (digits == 0) return;
     const qint64 address = line.sliced(4, digits).toLongLong(nullptr, 16);
     const QByteArray data = QByteArray::fromHex(line.sliced(4 + digits, dataDigits).toByteArray());
-    const bool stored = mImage.store(address, data);
-    mLastDataStored = stored;
-    if (!stored) mState = State::Failed;
+    if (data.isEmpty()) return;
+    const qint64 last = address + data.size() - 1;
+    if (!mImage.store(address, data)) return fail(FirmwareFileProblem::Kind::OutsideArea, address, last);
+    mReport.lowest = mReport.lowest < 0 ? address : qMin(mReport.lowest, address);
+    mReport.highest = qMax(mReport.highest, last);
 }
 
-bool SRecordLoader::load(QByteArrayView text, FirmwareImage& image) {
+SRecordLoader::Report SRecordLoader::report() const {
+    Report report = mReport;
+    if (mState == State::Failed) return report;
+    if (mReport.highest < 0)
+        report.problem.kind = FirmwareFileProblem::Kind::NoData;
+    else if (mState != State::Ended)
+        report.problem.kind = FirmwareFileProblem::Kind::NoEndRecord;
+    return report;
+}
+
+bool SRecordLoader::load(QByteArrayView text, FirmwareImage& image, Report* report) {
     SRecordLoader loader(image);
     qsizetype start = 0;
     while (start < text.size() && !loader.finished()) {
@@ -60,10 +82,11 @@ bool SRecordLoader::load(QByteArrayView text, FirmwareImage& image) {
         if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
         start = end + 1;
     }
+    if (report) *report = loader.report();
     return loader.succeeded();
 }
 
-bool SRecordLoader::load(QIODevice& device, FirmwareImage& image) {
+bool SRecordLoader::load(QIODevice& device, FirmwareImage& image, Report* report) {
     SRecordLoader loader(image);
     constexpr qint64 chunk = 64 * 1024;
     QByteArray buffer;
@@ -97,5 +120,6 @@ bool SRecordLoader::load(QIODevice& device, FirmwareImage& image) {
         if (buffer[end] == '\r' && end + 1 < buffer.size() && buffer[end + 1] == '\n') ++end;
         head = end + 1;
     }
+    if (report) *report = loader.report();
     return loader.succeeded();
 }

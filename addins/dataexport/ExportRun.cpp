@@ -1,7 +1,5 @@
 #include "ExportRun.h"
 
-#include <QFileInfo>
-
 #include <cmath>
 
 #include "ExportTexts.h"
@@ -15,11 +13,6 @@ constexpr int kInternalError = 51;
 
 void requireSuccess(ExportSource& source) {
     if (!source.success()) throw ExportError(ExportFailure::Communication, 0, QStringLiteral("The device does not answer"));
-}
-
-// An old file of the same name must not be mistaken for this run's result.
-void removeOldFile(const QString& fileName) {
-    if (QFileInfo(fileName).size() >= 1) QFile::remove(fileName);
 }
 
 }  // namespace
@@ -79,9 +72,8 @@ void ExportRun::exportRecords(ExportResult& result) {
     if (count == 0) return;
     if (onProgress) onProgress(0, count);
 
-    removeOldFile(mOptions.fileName);
-    if (!result.waypointFileName.isEmpty()) removeOldFile(result.waypointFileName);
-
+    // The writers replace earlier files of the same names only once each new one is complete, so a run that
+    // fails leaves them as they were.
     const CellRules rules{mOptions.language, mOptions.locale, mOptions.celsius};
     // The column set and the 15 m column follow the driver, asked again for every line.
     auto columns = [this](ColumnSet& set, bool& with15m) {

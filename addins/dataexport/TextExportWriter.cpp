@@ -5,10 +5,10 @@ constexpr int kFileError = 75;  // path/file access error
 }
 
 void TextExportWriter::open(const QString& fileName, const QStringList& headings) {
-    mFile.setFileName(fileName);
-    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    mFile.emplace(fileName);
+    if (!mFile->open())
         throw ExportError(ExportFailure::Other, kFileError,
-                          QStringLiteral("Cannot create %1: %2").arg(fileName, mFile.errorString()));
+                          QStringLiteral("Cannot create %1: %2").arg(fileName, mFile->errorString()));
     writeLine(headings);
 }
 
@@ -16,14 +16,13 @@ void TextExportWriter::writeRow(const ExportRow& fields) { writeLine(cellTexts(f
 
 void TextExportWriter::writeLine(const QStringList& fields) {
     const QByteArray line = (fields.join(QLatin1Char('\t')) + QLatin1String("\r\n")).toLocal8Bit();
-    if (mFile.write(line) != line.size())
+    if (!mFile->write(line))
         throw ExportError(ExportFailure::Other, kFileError,
-                          QStringLiteral("Cannot write %1: %2").arg(mFile.fileName(), mFile.errorString()));
+                          QStringLiteral("Cannot write %1: %2").arg(mFile->fileName(), mFile->errorString()));
 }
 
 void TextExportWriter::finish() {
-    if (!mFile.flush() || mFile.error() != QFileDevice::NoError)
+    if (!mFile->commit())
         throw ExportError(ExportFailure::Other, kFileError,
-                          QStringLiteral("Cannot write %1: %2").arg(mFile.fileName(), mFile.errorString()));
-    mFile.close();
+                          QStringLiteral("Cannot write %1: %2").arg(mFile->fileName(), mFile->errorString()));
 }

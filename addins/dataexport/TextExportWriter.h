@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QFile>
+#include <optional>
 
 #include "ExportWriter.h"
+#include "SafeFileWriter.h"
 
-// Tab-separated text, CR LF line ends, in the system's 8-bit encoding.
+// Tab-separated text, CR LF line ends, in the system's 8-bit encoding. The file appears, replacing an earlier
+// one, only when every line was written; until then an earlier file stays as it was.
 class TextExportWriter final : public ExportWriter {
 public:
     void open(const QString& fileName, const QStringList& headings) override;
@@ -13,5 +15,5 @@ public:
 
 private:
     void writeLine(const QStringList& fields);
-    QFile mFile;
+    std::optional<SafeFileWriter> mFile;
 };

@@ -110,23 +110,22 @@ QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& 
 }
 
 void WaypointFile::open(const QString& fileName) {
-    mFile.setFileName(fileName);
-    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    mFile.emplace(fileName);
+    if (!mFile->open())
         throw ExportError(ExportFailure::Other, kFileError,
-                          QStringLiteral("Cannot create %1: %2").arg(fileName, mFile.errorString()));
+                          QStringLiteral("Cannot create %1: %2").arg(fileName, mFile->errorString()));
     for (const QString& line : waypointHeader(mFormat)) write(line);
 }
 
 void WaypointFile::write(const QString& line) {
     const QByteArray bytes = (line + QLatin1String("\r\n")).toLocal8Bit();
-    if (mFile.write(bytes) != bytes.size())
+    if (!mFile->write(bytes))
         throw ExportError(ExportFailure::Other, kFileError,
-                          QStringLiteral("Cannot write %1: %2").arg(mFile.fileName(), mFile.errorString()));
+                          QStringLiteral("Cannot write %1: %2").arg(mFile->fileName(), mFile->errorString()));
 }
 
 void WaypointFile::close() {
-    if (!mFile.flush())
+    if (!mFile->commit())
         throw ExportError(ExportFailure::Other, kFileError,
-                          QStringLiteral("Cannot write %1: %2").arg(mFile.fileName(), mFile.errorString()));
-    mFile.close();
+                          QStringLiteral("Cannot write %1: %2").arg(mFile->fileName(), mFile->errorString()));
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QFile>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "DatabaseRecord.h"
+#include "SafeFileWriter.h"
 
 // GPS waypoints beside the measurement file: fixed-column PCX5 or comma-delimited lines.
 enum class WaypointFormat { Pcx5, CommaDelimited };
@@ -23,6 +25,7 @@ QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& 
 // Keeps `width` characters: pads with `fill` on the given side, or keeps the last characters.
 QString padField(const QString& text, int width, QChar fill, bool padLeft);
 
+// The file appears, replacing an earlier one, only when it is closed after every line was written.
 class WaypointFile {
 public:
     explicit WaypointFile(WaypointFormat format) : mFormat(format) {}
@@ -32,5 +35,5 @@ public:
 
 private:
     WaypointFormat mFormat;
-    QFile mFile;
+    std::optional<SafeFileWriter> mFile;
 };

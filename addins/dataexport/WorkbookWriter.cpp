@@ -1,7 +1,12 @@
 #include "WorkbookWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <filesystem>
+#include <system_error>
 #include <xlsxwriter.h>
 
 #include "ExportTexts.h"
@@ -13,27 +18,62 @@ constexpr int kFileError = 75;
 
 QString lxwText(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
+std::filesystem::path pathOf(const QString& fileName) {
+    return std::filesystem::path(QDir::toNativeSeparators(fileName).toStdU16String());
+}
+
+// A new, empty file beside `fileName` for the workbook to be written to; it proves the folder can be written.
+QString createPartFile(const QString& fileName, QString& reason) {
+    const QFileInfo target(fileName);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name =
+            target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+            QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return name;
+        reason = file.errorString();
+        if (!QFileInfo::exists(name)) break;  // only a name taken already is worth another try
+    }
+    return {};
+}
+
+// A complete workbook ends with the zip archive's end record; a write that failed unnoticed does not.
+bool endsLikeAWorkbook(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || !file.seek(file.size() - 22)) return false;
+    return file.read(4) == QByteArrayLiteral("PK\x05\x06");
+}
+
 }  // namespace
 
 WorkbookWriter::WorkbookWriter(int language) : mLanguage(language) {}
 
 WorkbookWriter::~WorkbookWriter() {
-    // A workbook abandoned after a failure is closed so its temporary files go; the run already failed.
+    // A workbook abandoned after a failure is closed so its temporary files go; the run already failed, and
+    // an earlier file of the same name stays as it was.
     if (mWorkbook) workbook_close(mWorkbook);
+    if (!mPartName.isEmpty()) QFile::remove(mPartName);
 }
 
 void WorkbookWriter::open(const QString& fileName, const QStringList& headings) {
     mFileName = fileName;
-    // The workbook itself is only written when it is saved; find out now whether the file can be made.
-    {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ExportError(ExportFailure::Other, kFileError,
-                              QStringLiteral("Cannot create %1: %2").arg(fileName, probe.errorString()));
-    }
+    // The workbook is written under another name beside the file and takes its name only once it is complete,
+    // so an earlier file stays as it was until then. Finding out now whether the folder can be written spares
+    // reading every record for nothing.
+    const QFileInfo existing(fileName);
+    QString reason;
+    if (existing.exists() && !existing.isFile())
+        reason = QStringLiteral("it is not a file");
+    else if (existing.exists() && !existing.isWritable())
+        reason = QStringLiteral("the file is write-protected");
+    else
+        mPartName = createPartFile(fileName, reason);
+    if (mPartName.isEmpty())
+        throw ExportError(ExportFailure::Other, kFileError,
+                          QStringLiteral("Cannot create %1: %2").arg(fileName, reason));
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    const QByteArray name = QFile::encodeName(fileName);
+    const QByteArray name = QFile::encodeName(mPartName);
     mWorkbook = workbook_new_opt(name.constData(), &options);
     if (!mWorkbook)
         throw ExportError(ExportFailure::WorkbookStart, 0, QStringLiteral("Cannot create a workbook for %1").arg(fileName));
@@ -89,4 +129,16 @@ void WorkbookWriter::finish() {
     mWorkbook = nullptr;
     const lxw_error e = workbook_close(workbook);
     if (e != LXW_NO_ERROR) throw ExportError(ExportFailure::WorkbookSave, e, lxwText(e));
+    if (!endsLikeAWorkbook(mPartName))
+        throw ExportError(ExportFailure::WorkbookSave, kFileError,
+                          QStringLiteral("Cannot write %1: the workbook was cut short").arg(mFileName));
+    // The new file keeps the access rights the earlier one had.
+    if (QFileInfo::exists(mFileName)) QFile::setPermissions(mPartName, QFile::permissions(mFileName));
+    std::error_code error;
+    std::filesystem::rename(pathOf(mPartName), pathOf(mFileName), error);
+    if (error)
+        throw ExportError(ExportFailure::WorkbookSave, kFileError,
+                          QStringLiteral("Cannot write %1: %2")
+                              .arg(mFileName, QString::fromLocal8Bit(error.message())));
+    mPartName.clear();
 }

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include <exception>
 #include <optional>
 
+#include "SafeFileWriter.h"
 #include "UpdateAnswer.h"
 
 namespace {
@@ -335,9 +335,9 @@ bool Firmware::saveBody(const QString& fileName, const QByteArray& body) {
     // A read-only file is replaced all the same; a failed write leaves the old file as it was.
     if (QFile::exists(fileName))
         QFile::setPermissions(fileName, QFile::permissions(fileName) | QFileDevice::WriteOwner);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
-        fail(ERR_FILE, QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
+    QString error;
+    if (!SafeFileWriter::writeWhole(fileName, body, error)) {
+        fail(ERR_FILE, QStringLiteral("Cannot write \"%1\": %2").arg(fileName, error));
         return false;
     }
     return true;

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -5,6 +6,7 @@
 
 #include "ExportRun.h"
 #include "Language.h"
+#include "SmallDisk.h"
 
 namespace {
 
@@ -69,6 +71,13 @@ struct FailingWriter : ExportWriter {
         ++*finished;
         if (at == ExportFailure::WorkbookSave) throw ExportError(at, 4, "save");
     }
+};
+
+// A measurement file that takes everything and keeps nothing, so only the GPS file meets the disk.
+struct NullWriter : ExportWriter {
+    void open(const QString&, const QStringList&) override {}
+    void writeRow(const ExportRow&) override {}
+    void finish() override {}
 };
 
 QByteArray fileBytes(const QString& path) {
@@ -165,17 +174,83 @@ private slots:
         QVERIFY(!result.cleared);
     }
 
+    void communicationFailureMidway_data() {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("no earlier file") << false;
+        QTest::newRow("earlier file") << true;
+    }
     void communicationFailureMidway() {
+        QFETCH(bool, earlier);
         TableSource source;
-        source.records = {measurement(1, 1), measurement(2, 2), measurement(3, 3)};
+        source.records = {measurement(1, 1, "N+47.12345}", "O+008.5}"), measurement(2, 2), measurement(3, 3)};
         source.failAtRecord = 1;
+        QTemporaryDir folder;
         ExportOptions o = textOptions("midway.txt");
+        o.fileName = folder.filePath("midway.txt");
+        o.waypoints = WaypointFormat::Pcx5;
         o.clearAfterwards = true;
+        const QString gps = waypointFileName(o.fileName, WaypointFormat::Pcx5);
+        if (earlier) {
+            QFile old(o.fileName), oldGps(gps);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("older export") == 12);
+            QVERIFY(oldGps.open(QIODevice::WriteOnly) && oldGps.write("older waypoints") == 15);
+        }
         const ExportResult result = ExportRun(source, o).run();
         QCOMPARE(result.failure, ExportFailure::Communication);
         QCOMPARE(result.exported, 1);
         QVERIFY(source.calls.isEmpty());
-        QCOMPARE(fileBytes(o.fileName).count("\r\n"), 2);  // what was written stays
+        // Half an export never takes the place of an earlier one.
+        QCOMPARE(fileBytes(o.fileName), earlier ? QByteArray("older export") : QByteArray("<missing>"));
+        QCOMPARE(fileBytes(gps), earlier ? QByteArray("older waypoints") : QByteArray("<missing>"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), earlier ? 2 : 0);
+    }
+
+    void fullDiskKeepsTheEarlierFiles_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("withWaypoints");
+        QTest::addColumn<bool>("onlyWaypoints");  // the measurement file goes nowhere
+        QTest::addColumn<int>("failure");
+        QTest::newRow("text") << int(ExportFormat::Text) << false << false << int(ExportFailure::Other);
+        QTest::newRow("workbook") << int(ExportFormat::Workbook) << false << false
+                                  << int(ExportFailure::WorkbookSave);
+        QTest::newRow("GPS file") << int(ExportFormat::Text) << true << true << int(ExportFailure::Other);
+    }
+    void fullDiskKeepsTheEarlierFiles() {
+        QFETCH(int, format);
+        QFETCH(bool, withWaypoints);
+        QFETCH(bool, onlyWaypoints);
+        QFETCH(int, failure);
+        SmallDisk disk;
+        if (!disk.isMounted()) QSKIP("needs the right to mount a small file system");
+        TableSource source;
+        for (int i = 0; i < 200; ++i) source.records << measurement(100 + i, 1, "N+47.12345}", "O+008.5}");
+        ExportOptions o = textOptions("export");
+        o.fileName = disk.filePath(format == int(ExportFormat::Text) ? "export.txt" : "export.xlsx");
+        o.format = static_cast<ExportFormat>(format);
+        if (withWaypoints) o.waypoints = WaypointFormat::CommaDelimited;
+        o.clearAfterwards = true;
+        const QString gps = waypointFileName(o.fileName, WaypointFormat::CommaDelimited);
+        QFile old(o.fileName), oldGps(gps);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("older export") == 12);
+        QVERIFY(oldGps.open(QIODevice::WriteOnly) && oldGps.write("older waypoints") == 15);
+        old.close();
+        oldGps.close();
+        QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden) << ".fill";
+        before.sort();
+        QVERIFY(disk.fill());
+
+        ExportRun run(source, o);
+        if (onlyWaypoints) run.makeWriter = [] { return std::make_unique<NullWriter>(); };
+        const ExportResult result = run.run();
+        QCOMPARE(int(result.failure), failure);
+        const QString text = ExportRun::resultText(result, LNG_ENGLISH);
+        QVERIFY2(text.contains(failure == int(ExportFailure::Other) ? "No space left on device" : "Saving and closing"),
+                 qPrintable(text));
+        QVERIFY(source.calls.isEmpty());
+        QCOMPARE(fileBytes(o.fileName), QByteArray("older export"));
+        QCOMPARE(fileBytes(gps), QByteArray("older waypoints"));
+        // Nothing half-written is left behind.
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     void unwritableFolder_data() {

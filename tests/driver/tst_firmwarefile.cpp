@@ -94,6 +94,10 @@ private slots:
     void lineEndAcrossReadChunks();
     void binaryLoading_data();
     void binaryLoading();
+    void dataOutsideTheApplicationArea_data();
+    void dataOutsideTheApplicationArea();
+    void fitsInstrument_data();
+    void fitsInstrument();
     void convertAndReadBack_data();
     void convertAndReadBack();
     void convertRefusesOtherFiles_data();
@@ -196,66 +200,113 @@ void TestFirmwareFile::sRecordLoading_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("loads");
     QTest::addColumn<QByteArray>("expectedAt4000");  // the image from 0x4000 on, when it loads
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<int>("line");  // of a damaged line or of data after the end record
 
+    using P = FirmwareFileProblem::Kind;
     const QByteArray data("\x01\x02\x03\x04", 4);
     const QByteArray s2 = Fixture::record('2', 0x4000, 3, data);
     const QByteArray s2b = Fixture::record('2', 0x4004, 3, "\x05\x06");
     const QByteArray header = Fixture::record('0', 0, 2, "HDR");
     const QByteArray end = Fixture::record('9', 0, 2, {});
-    QByteArray badChecksum = s2b;
-    badChecksum[badChecksum.size() - 1] = badChecksum.endsWith('0') ? '1' : '0';
+    const QByteArray s8 = Fixture::record('8', 0, 3, {});
+    auto damaged = [](QByteArray line) {
+        line[line.size() - 1] = line.endsWith('0') ? '1' : '0';
+        return line;
+    };
+    const QByteArray badChecksum = damaged(s2b);
 
-    QTest::newRow("S1, S2 and S3 records") << header + "\r\n" + Fixture::record('1', 0x4000, 2, "\x01\x02") +
-                                                  "\r\n" + Fixture::record('2', 0x4002, 3, "\x03") + "\n" +
-                                                  Fixture::record('3', 0x4003, 4, "\x04\x05\x06") + "\r" + end
-                                           << true << QByteArray("\x01\x02\x03\x04\x05\x06", 6);
-    QTest::newRow("lower-case digits") << s2.toLower().replace('s', 'S') + "\r\n" << true << data;
-    QTest::newRow("empty line at the end") << s2 + "\r\n" + s2b + "\r\n\r\n" << true << data + "\x05\x06";
+    QTest::newRow("S1, S2 and S3 records")
+        << header + "\r\n" + Fixture::record('1', 0x4000, 2, "\x01\x02") + "\r\n" +
+               Fixture::record('2', 0x4002, 3, "\x03") + "\n" +
+               Fixture::record('3', 0x4003, 4, "\x04\x05\x06") + "\r" + end
+        << true << QByteArray("\x01\x02\x03\x04\x05\x06", 6) << int(P::None) << 0;
+    QTest::newRow("lower-case digits") << s2.toLower().replace('s', 'S') + "\r\n" + end + "\r\n"
+                                       << true << data << int(P::None) << 0;
+    QTest::newRow("closed by S7") << s2 + "\r\n" + Fixture::record('7', 0, 4, {}) << true << data
+                                  << int(P::None) << 0;
+    QTest::newRow("empty line after the end record") << s2 + "\r\n" + s2b + "\r\n" + s8 + "\r\n\r\n"
+                                                     << true << data + "\x05\x06" << int(P::None) << 0;
+    // Nothing after the end record is read but data there.
+    QTest::newRow("end-of-file mark after the end record")
+        << s2 + "\r\n" + end + "\r\n\x1A" << true << data << int(P::None) << 0;
+    // A file cut short, as a broken download leaves it, is no firmware file.
+    QTest::newRow("cut inside a data line")
+        << s2 + "\r\n" + s2b.left(9) << false << QByteArray() << int(P::DamagedLine) << 2;
+    QTest::newRow("cut after a data line") << s2 + "\r\n" + s2b + "\r\n"
+                                           << false << QByteArray() << int(P::NoEndRecord) << 0;
+    QTest::newRow("damaged end record") << s2 + "\r\n" + s2b + "\r\n" + damaged(s8) + "\r\n"
+                                        << false << QByteArray() << int(P::DamagedLine) << 3;
+    QTest::newRow("wrong checksum on the last data record")
+        << s2 + "\r\n" + badChecksum + "\r\n" + end + "\r\n"
+        << false << QByteArray() << int(P::DamagedLine) << 2;
     QTest::newRow("damaged last line") << s2 + "\r\n" + s2b + "\r\nS2 garbage\r\n"
-                                       << true << data + "\x05\x06";
-    QTest::newRow("wrong checksum on the last line") << s2 + "\r\n" + badChecksum + "\r\n" << true << data;
-    QTest::newRow("trailing end-of-file mark") << s2 + "\r\n" + end + "\r\n\x1A" << true << data;
-    QTest::newRow("damaged line before any data") << header + "\r\nS2garbage\r\n" + s2 + "\r\n"
-                                                  << false << QByteArray();
-    QTest::newRow("empty first line") << "\r\n" + s2 + "\r\n" << false << QByteArray();
-    // Data after a damaged line would be lost, so the file is refused rather than loaded in part.
-    QTest::newRow("damaged line between data") << s2 + "\r\n" + badChecksum + "\r\n" + s2b + "\r\n"
-                                               << false << QByteArray();
-    QTest::newRow("no data records") << header + "\r\n" + end + "\r\n" << false << QByteArray();
-    QTest::newRow("line one character short") << s2.chopped(1) + "\r\n" << false << QByteArray();
-    QTest::newRow("line with a trailing blank") << s2 + " \r\n" << false << QByteArray();
-    QTest::newRow("count too small for the address") << s2 + "\r\n" + Fixture::record('3', 0, 2, {}) + "\r\n"
-                                                     << true << data;
-    QTest::newRow("record ending at 0x80000") << Fixture::record('2', 0x7FFFE, 3, "\x11\x22\x33") + "\r\n"
-                                              << true << QByteArray();
+                                       << false << QByteArray() << int(P::DamagedLine) << 3;
+    QTest::newRow("empty line before the end record") << s2 + "\r\n\r\n" + end + "\r\n"
+                                                      << false << QByteArray() << int(P::DamagedLine) << 2;
+    QTest::newRow("data after the end record") << s2 + "\r\n" + end + "\r\n" + s2b + "\r\n"
+                                               << false << QByteArray() << int(P::DataAfterEnd) << 3;
+    QTest::newRow("end record before the data")
+        << end + "\r\n" + s2 + "\r\n" + end << false << QByteArray() << int(P::DataAfterEnd) << 2;
+    QTest::newRow("damaged line before any data") << header + "\r\nS2garbage\r\n" + s2 + "\r\n" + end << false
+                                                  << QByteArray() << int(P::DamagedLine) << 2;
+    QTest::newRow("empty first line")
+        << "\r\n" + s2 + "\r\n" + end << false << QByteArray() << int(P::DamagedLine) << 1;
+    QTest::newRow("damaged line between data") << s2 + "\r\n" + badChecksum + "\r\n" + s2b + "\r\n" + end
+                                               << false << QByteArray() << int(P::DamagedLine) << 2;
+    QTest::newRow("no data records") << header + "\r\n" + end + "\r\n"
+                                     << false << QByteArray() << int(P::NoData) << 0;
+    QTest::newRow("empty file") << QByteArray() << false << QByteArray() << int(P::NoData) << 0;
+    QTest::newRow("line one character short")
+        << s2.chopped(1) + "\r\n" + end << false << QByteArray() << int(P::DamagedLine) << 1;
+    QTest::newRow("line with a trailing blank")
+        << s2 + " \r\n" + end << false << QByteArray() << int(P::DamagedLine) << 1;
+    QTest::newRow("count too small for the address")
+        << s2 + "\r\n" + Fixture::record('3', 0, 2, {}) + "\r\n" + end << false << QByteArray()
+        << int(P::DamagedLine) << 2;
+    // Where the data lie is judged by the file check, not by the reading.
+    QTest::newRow("record ending at 0x80000")
+        << Fixture::record('2', 0x7FFFE, 3, "\x11\x22\x33") + "\r\n" + end << true << QByteArray()
+        << int(P::None) << 0;
     QTest::newRow("record reaching past 0x80000")
-        << s2 + "\r\n" + Fixture::record('2', 0x7FFFF, 3, "\x11\x22\x33") + "\r\n"
-        << false << QByteArray();
-    QTest::newRow("S3 address far outside") << Fixture::record('3', 0xFFFFFFF0, 4, "\x11") + "\r\n"
-                                            << false << QByteArray();
+        << s2 + "\r\n" + Fixture::record('2', 0x7FFFF, 3, "\x11\x22\x33") + "\r\n" + end << false
+        << QByteArray() << int(P::OutsideArea) << 2;
+    QTest::newRow("S3 address far outside") << Fixture::record('3', 0xFFFFFFF0, 4, "\x11") + "\r\n" + end
+                                            << false << QByteArray() << int(P::OutsideArea) << 1;
 }
 
 void TestFirmwareFile::sRecordLoading() {
     QFETCH(QByteArray, text);
     QFETCH(bool, loads);
     QFETCH(QByteArray, expectedAt4000);
+    QFETCH(int, problem);
+    QFETCH(int, line);
 
     FirmwareImage image;
-    QCOMPARE(SRecordLoader::load(text, image), loads);
+    SRecordLoader::Report report;
+    QCOMPARE(SRecordLoader::load(text, image, &report), loads);
+    QCOMPARE(int(report.problem.kind), problem);
+    if (line > 0) QCOMPARE(report.problem.line, qint64(line));
     if (loads && !expectedAt4000.isEmpty()) {
         QCOMPARE(image.bytes(0x4000, expectedAt4000.size() + 1), expectedAt4000 + '\xFF');
         QCOMPARE(image.highestUsedAddress(), 0x4000 + expectedAt4000.size() - 1);
     }
 
     // Read from a file in pieces the outcome is the same, also across the file's chunk borders.
-    QByteArray padded = Fixture::sRecords(Fixture::image("HRV-F1 1.12", 0x4000 + 70000), 32) + text;
+    QByteArray records = Fixture::sRecords(Fixture::image("HRV-F1 1.12", 0x4000 + 70000), 32);
+    records.chop(records.size() - records.lastIndexOf("S8"));  // the text brings its own end
+    const QByteArray padded = records + text;
     QVERIFY(Fixture::write(path("in.a20"), padded));
     FirmwareImage fromFile;
     QFile file(path("in.a20"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     FirmwareImage fromText;
-    QCOMPARE(SRecordLoader::load(file, fromFile), SRecordLoader::load(padded, fromText));
+    SRecordLoader::Report fromFileReport, fromTextReport;
+    QCOMPARE(SRecordLoader::load(file, fromFile, &fromFileReport),
+             SRecordLoader::load(padded, fromText, &fromTextReport));
     QCOMPARE(fromFile.data(), fromText.data());
+    QCOMPARE(int(fromFileReport.problem.kind), int(fromTextReport.problem.kind));
+    QCOMPARE(fromFileReport.problem.line, fromTextReport.problem.line);
 }
 
 void TestFirmwareFile::lineEndAcrossReadChunks() {
@@ -270,6 +321,7 @@ void TestFirmwareFile::lineEndAcrossReadChunks() {
     for (int i = 0; i < lines; ++i)
         text += Fixture::record('2', 0x4000 + 16 * i, 3, data.mid(16 * i, 16)) + "\r\n";
     QCOMPARE(text.mid(chunk - 1, 2), QByteArray("\r\n"));
+    text += Fixture::record('8', 0, 3, {}) + "\r\n";
 
     QVERIFY(Fixture::write(path("chunks.a20"), text));
     QFile file(path("chunks.a20"));
@@ -323,6 +375,81 @@ void TestFirmwareFile::binaryLoading() {
     QVERIFY(Fixture::write(path("fw.fwb"), file));
     QCOMPARE(info(path("fw.fwb")).valid, loads);
     QCOMPARE(mErrors->count(), 0);
+}
+
+void TestFirmwareFile::dataOutsideTheApplicationArea_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("span");  // as the problem names it
+
+    auto image = Fixture::image("HRV-2600 2.07", 0x4200);
+    auto withBelow = image;
+    withBelow[0x3FF0] = QByteArray(4, '\x11');
+    auto withBeyond = image;
+    withBeyond[0x80000] = QByteArray(1, '\x22');
+    auto atTheEnd = image;
+    atTheEnd[0x7FFF0] = QByteArray(16, '\x33');
+    QByteArray binaryBelow = binaryOf(image);
+    qToLittleEndian<quint32>(0x3000, binaryBelow.data() + 12);
+    QByteArray binaryBeyond = binaryOf(Fixture::image("HRV-2600 2.07", 0x7FFFF));
+    qToLittleEndian<quint32>(0x7C000, binaryBeyond.data() + 16);  // one byte more than written
+
+    QTest::newRow("S-records below 0x4000")
+        << "below.a20" << Fixture::sRecords(withBelow) << false << "from 0x3FF0 to 0x4200";
+    QTest::newRow("S-records at 0x80000")
+        << "beyond.a20" << Fixture::sRecords(withBeyond) << false << "from 0x4000 to 0x80000";
+    QTest::newRow("S-records up to the end of flash")
+        << "end.a20" << Fixture::sRecords(atTheEnd) << true << "";
+    QTest::newRow("binary starting at 0x3000")
+        << "below.fwb" << binaryBelow << false << "from 0x3000 to 0x3200";
+    QTest::newRow("binary reaching 0x80000")
+        << "beyond.fwb" << binaryBeyond << false << "from 0x4000 to 0x80000";
+}
+
+void TestFirmwareFile::dataOutsideTheApplicationArea() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, valid);
+    QFETCH(QString, span);
+
+    QVERIFY(Fixture::write(path(name), content));
+    QCOMPARE(info(path(name)).valid, valid);
+    const FirmwareFileProblem problem = mLoader->FileProblem();
+    QCOMPARE(problem.kind, valid ? FirmwareFileProblem::Kind::None : FirmwareFileProblem::Kind::OutsideArea);
+    QVERIFY2(problem.text().contains(span), qPrintable(problem.text()));
+    // What the file check refuses is never written either.
+    QCOMPARE(mLoader->ConvertToBinaryFile(path(name)), valid && name.endsWith(QLatin1String(".a20")));
+    QCOMPARE(mErrors->count(), 0);
+}
+
+void TestFirmwareFile::fitsInstrument_data() {
+    QTest::addColumn<bool>("fileIsValid");
+    QTest::addColumn<QString>("identification");
+    QTest::addColumn<bool>("firmwareAvailable");
+    QTest::addColumn<QString>("shortVersion");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("same model") << true << "HRV-2600 2.08" << true << "HRV-2600 2.03" << true;
+    QTest::newRow("same family, other model") << true << "HRV-F1 1.12" << true << "HRV-2600 2.03" << true;
+    QTest::newRow("HPV-2630 firmware, HRV 2600")
+        << true << "HPV-2630 2.19" << true << "HRV-2600 2.03" << false;
+    QTest::newRow("HRV firmware, HPV 2630") << true << "HRV-2600 2.08" << true << "HPV-2630 2.19" << false;
+    QTest::newRow("letter case counts") << true << "hrv-F1 1.12" << true << "HRV-F1 1.12" << false;
+    QTest::newRow("invalid file") << false << "HRV-2600 2.08" << true << "HRV-2600 2.03" << false;
+    QTest::newRow("no short version") << true << "HRV-2600 2.08" << true << "" << false;
+    QTest::newRow("only a boot loader") << true << "HPV-2630 2.19" << false << "" << true;
+    QTest::newRow("invalid file, only a boot loader") << false << "HPV-2630 2.19" << false << "" << false;
+}
+
+void TestFirmwareFile::fitsInstrument() {
+    QFETCH(bool, fileIsValid);
+    QFETCH(QString, identification);
+    QFETCH(bool, firmwareAvailable);
+    QFETCH(QString, shortVersion);
+    QFETCH(bool, fits);
+    QCOMPARE(FirmwareFile::fitsInstrument(fileIsValid, identification, firmwareAvailable, shortVersion),
+             fits);
 }
 
 void TestFirmwareFile::convertAndReadBack_data() {

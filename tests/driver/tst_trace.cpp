@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "DriverRig.h"
+#include "SmallDisk.h"
+#include "TraceFile.h"
 
 class TestTrace : public QObject {
     Q_OBJECT
@@ -101,6 +103,30 @@ private slots:
         QCOMPARE(t.rig.driver.GetSerialNumber(), QString("7"));
         QCOMPARE(t.sent, QStringList{"GS"});
         QVERIFY(!t.rig.events.join(' ').contains("Error"));
+        TakeTraceFailure();
+    }
+
+    // A full disk leaves whole lines only, and the program learns that the trace is incomplete.
+    void fullDiskKeepsWholeLines() {
+        SmallDisk disk;
+        if (!disk.isMounted()) QSKIP("needs the right to mount a small file system");
+        const QString path = disk.filePath("trace.log");
+        QVERIFY(AppendTraceLine(path, "earlier line"));
+        QVERIFY(disk.fill());
+        TakeTraceFailure();
+        Traced t;
+        t.rig.driver.setTrace(true);
+        t.rig.driver.setTraceFileName(path);
+        t.rig.port->answer("GS", {{"GS " + QByteArray(6000, '7')}});
+        QCOMPARE(t.rig.driver.GetSerialNumber().size(), 6000);  // the transaction goes on
+        // The short command still fits beside the first line; the long reply does not, and none of it stays.
+        const QStringList lines = fileLines(path);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].endsWith("  earlier line"));
+        QVERIFY(lines[1].endsWith("  CMD: GS"));
+        const QString failure = TakeTraceFailure();
+        QVERIFY2(failure.contains(path + " is incomplete: No space left on device"), qPrintable(failure));
+        QCOMPARE(TakeTraceFailure(), QString());
     }
 };
 

@@ -13,6 +13,7 @@
 #include "FirmwareFixture.h"
 #include "InProcessCli.h"
 #include "SettingsFolder.h"
+#include "SmallDisk.h"
 
 namespace {
 
@@ -21,6 +22,24 @@ using Fixture = FirmwareFixture;
 QString fileText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+QJsonObject stateOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// S-record text with its lines as a list, to be damaged line by line.
+QByteArrayList recordLines(const QByteArray& identification) {
+    QByteArray text = Fixture::sRecords(Fixture::image(identification, 0x4000 + 0x900));
+    text.chop(2);
+    return text.split('\n');
+}
+
+QByteArray damagedChecksum(QByteArray line) {
+    const qsizetype at = line.size() - 2;  // before the CR
+    line[at] = line[at] == '0' ? '1' : '0';
+    return line;
 }
 
 }  // namespace
@@ -35,8 +54,13 @@ private slots:
     void convert();
     void usage_data();
     void usage();
+    void convertKeepsTheEarlierFile_data();
+    void convertKeepsTheEarlierFile();
     void flashAndAskVersion();
-    void flashRefusesForeignFirmware();
+    void flashRefusesBadFiles_data();
+    void flashRefusesBadFiles();
+    void flashChecksTheModel_data();
+    void flashChecksTheModel();
 
 private:
     QString path(const QString& name) const { return mDir.filePath(name); }
@@ -50,20 +74,38 @@ void TestFirmwareCommand::info_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("lines");  // without the date, which is the file's own
+    QTest::addColumn<QString>("reason");     // on stderr, for a file that is not valid
 
     const QByteArray records = Fixture::sRecords(Fixture::image("HPV-2630 2.19", 0x4200));
     QTest::newRow("valid S-records") << "a.a20" << records << 0
                                      << QStringList{"valid: yes", "type: HEX",
                                                     QStringLiteral("size: %1").arg(records.size()),
-                                                    "application: HPV-2630 2.19", "version: 2.19"};
+                                                    "application: HPV-2630 2.19", "version: 2.19"}
+                                     << "";
     const QByteArray foreign = Fixture::sRecords(Fixture::image("XYZ 3.5", 0x4200));
     QTest::newRow("foreign family") << "b.a20" << foreign << 1
                                     << QStringList{"valid: no", "type: HEX",
                                                    QStringLiteral("size: %1").arg(foreign.size()),
-                                                   "application: XYZ 3.5", "version: 3.5"};
+                                                   "application: XYZ 3.5", "version: 3.5"}
+                                    << "identification \"XYZ 3.5\"";
     QTest::newRow("unknown kind") << "c.txt" << records << 1
                                   << QStringList{"valid: no", "type: UNKNOWN", "size: 0",
-                                                 "application: ", "version: 0"};
+                                                 "application: ", "version: 0"}
+                                  << "neither an S-record file";
+    const QByteArray cut = records.left(records.lastIndexOf("S8"));
+    QTest::newRow("cut short") << "d.a20" << cut << 1
+                               << QStringList{"valid: no", "type: HEX",
+                                              QStringLiteral("size: %1").arg(cut.size()),
+                                              "application: ", "version: 0"}
+                               << "without an end record";
+    auto below = Fixture::image("HPV-2630 2.19", 0x4200);
+    below[0x100] = "boot";
+    const QByteArray belowRecords = Fixture::sRecords(below);
+    QTest::newRow("data below the application")
+        << "e.a20" << belowRecords << 1
+        << QStringList{"valid: no", "type: HEX", QStringLiteral("size: %1").arg(belowRecords.size()),
+                       "application: ", "version: 0"}
+        << "from 0x0100 to 0x4200, beyond the application area";
 }
 
 void TestFirmwareCommand::info() {
@@ -71,10 +113,12 @@ void TestFirmwareCommand::info() {
     QFETCH(QByteArray, content);
     QFETCH(int, exitCode);
     QFETCH(QStringList, lines);
+    QFETCH(QString, reason);
 
     QVERIFY(Fixture::write(path(name), content));
     const CliRun run = runLumora({"firmware", "info", path(name)});
     QCOMPARE(run.code, exitCode);
+    QVERIFY2(reason.isEmpty() ? run.err.isEmpty() : run.err.contains(reason), qPrintable(run.err));
     QStringList out = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(out.size(), 6);
     QVERIFY(QRegularExpression(QStringLiteral("^date: (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)?$"))
@@ -98,6 +142,38 @@ void TestFirmwareCommand::convert() {
     QCOMPARE(bad.code, 1);
     QVERIFY(bad.out.isEmpty());
     QVERIFY(!QFile::exists(path("bad.fwb")));
+}
+
+void TestFirmwareCommand::convertKeepsTheEarlierFile_data() {
+    QTest::addColumn<bool>("readOnly");  // else full
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << false << "No space left on device";
+    QTest::newRow("read-only folder") << true << "";
+}
+
+void TestFirmwareCommand::convertKeepsTheEarlierFile() {
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
+    SmallDisk disk(128);
+    if (!disk.isMounted()) QSKIP("needs the right to mount a small file system");
+    const QString source = disk.filePath(QStringLiteral("fw.a20"));
+    QVERIFY(Fixture::write(source, Fixture::sRecords(Fixture::image("HRV-F1 1.13", 0x4000 + 0x3000))));
+    const QByteArray earlier("an earlier binary file");
+    QVERIFY(Fixture::write(disk.filePath(QStringLiteral("fw.fwb")), earlier));
+    QVERIFY(readOnly ? disk.setReadOnly(true) : disk.fill());
+
+    const CliRun run = runLumora({"firmware", "convert", source});
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.out.isEmpty());
+    // The file was good; what failed was the writing, and it says so.
+    QVERIFY2(!run.err.contains(QLatin1String("not a valid")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("Cannot write %1").arg(disk.filePath(QStringLiteral("fw.fwb")))),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    QFile kept(disk.filePath(QStringLiteral("fw.fwb")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), earlier);
+    if (readOnly) QVERIFY(disk.setReadOnly(false));
 }
 
 void TestFirmwareCommand::usage_data() {
@@ -169,14 +245,82 @@ void TestFirmwareCommand::flashAndAskVersion() {
     QVERIFY(!json.value(QStringLiteral("commands")).toArray().contains(QStringLiteral("Y")));
 }
 
-void TestFirmwareCommand::flashRefusesForeignFirmware() {
-    QVERIFY(Fixture::write(path("foreign.a20"), Fixture::sRecords(Fixture::image("ABC 9.99", 0x4200))));
+void TestFirmwareCommand::flashRefusesBadFiles_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArrayList lines = recordLines("HRV-2600 2.08");
+    const qsizetype last = lines.size() - 1;  // the end record
+    auto join = [](const QByteArrayList& list) { return list.join('\n') + '\n'; };
+    QTest::newRow("foreign family") << Fixture::sRecords(Fixture::image("ABC 9.99", 0x4200))
+                                    << "identification \"ABC 9.99\"";
+    // A download that broke off leaves such files.
+    QTest::newRow("cut inside a data line") << join(lines).left(join(lines).size() / 2) << "is damaged";
+    QTest::newRow("without end record") << join(lines.mid(0, last)) << "without an end record";
+    QByteArrayList damagedEnd = lines;
+    damagedEnd[last] = damagedChecksum(damagedEnd[last]);
+    QTest::newRow("damaged end record")
+        << join(damagedEnd) << QStringLiteral("line %1 is damaged").arg(last + 1);
+    QByteArrayList damagedData = lines;
+    damagedData[last - 1] = damagedChecksum(damagedData[last - 1]);
+    QTest::newRow("wrong checksum in the last data record")
+        << join(damagedData) << QStringLiteral("line %1 is damaged").arg(last);
+}
+
+void TestFirmwareCommand::flashRefusesBadFiles() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QVERIFY(Fixture::write(path("bad.a20"), content));
+    const QString state = path("bad.json");
     Devsim sim;
-    QVERIFY2(sim.start({"--model", "2600"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({"--model", "2600", "--state", state}), qPrintable(sim.errorString()));
     const CliRun run =
-        runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300", path("foreign.a20")});
+        runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300", path("bad.a20")});
     QCOMPARE(run.code, 1);
-    QVERIFY(run.err.contains(QLatin1String("Failed: Invalid Firmware file\n")));
+    QVERIFY2(run.err.contains(QStringLiteral("\"%1\" cannot be written: ").arg(path("bad.a20"))),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    sim.stop();
+    // Refused before the instrument was touched.
+    QCOMPARE(stateOf(state).value(QStringLiteral("commands")).toArray(), QJsonArray());
+}
+
+void TestFirmwareCommand::flashChecksTheModel_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("HPV-2630 firmware, HRV 2600") << QStringList{"--model", "2600"} << false << false;
+    QTest::newRow("the same, forced") << QStringList{"--model", "2600"} << true << true;
+    // No application to compare with: what the boot loader holds is written as before.
+    QTest::newRow("instrument in its boot monitor")
+        << QStringList{"--model", "2600", "--boot-monitor"} << false << true;
+}
+
+void TestFirmwareCommand::flashChecksTheModel() {
+    QFETCH(QStringList, simulator);
+    QFETCH(bool, force);
+    QFETCH(bool, written);
+    QVERIFY(
+        Fixture::write(path("hpv.a20"), Fixture::sRecords(Fixture::image("HPV-2630 2.19", 0x4000 + 0x900))));
+    const QString state = path("model.json");
+    Devsim sim;
+    QVERIFY2(sim.start(simulator + QStringList{"--state", state}), qPrintable(sim.errorString()));
+    QStringList arguments{"firmware",       "flash", "--port",         sim.port(),
+                          "--init-timeout", "300",   "--no-high-speed"};
+    if (force) arguments << "--force";
+    const CliRun run = runLumora(arguments << path("hpv.a20"));
+    QVERIFY2(run.code == (written ? 0 : 1), qPrintable(run.err));
+    QCOMPARE(run.err.contains(QLatin1String("Firmware written and started")), written);
+    // Both are named when they do not go together.
+    const bool mismatch = !simulator.contains(QLatin1String("--boot-monitor"));
+    QCOMPARE(
+        run.err.contains(QLatin1String("firmware \"HPV-2630 2.19\" is not made for the instrument HRV 2600 "
+                                       "(\"HRV-2600 2.03\")")),
+        mismatch);
+    sim.stop();
+    QCOMPARE(stateOf(state).value(QStringLiteral("commands")).toArray().contains(QStringLiteral("EA")),
+             written);
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareCommand)

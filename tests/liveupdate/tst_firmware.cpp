@@ -12,6 +12,7 @@
 
 #include "Firmware.h"
 #include "LoopbackServer.h"
+#include "SmallDisk.h"
 
 namespace {
 
@@ -363,6 +364,31 @@ private slots:
         QCOMPARE(errorSpy.size(), 1);
         QCOMPARE(errorSpy[0][0].toInt(), int(Firmware::ERR_FILE));
         QVERIFY(!percents(progress).contains(100));
+    }
+
+    // A download that does not fit on the disk fails and leaves the earlier file as it was, not cut off.
+    void fullDiskKeepsTheEarlierFile() {
+        SmallDisk disk;
+        if (!disk.isMounted()) QSKIP("needs the right to mount a small file system");
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply({LoopbackServer::reply(binaryBody(12000))});
+        const QString file = disk.filePath("f.a20");
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old contents");
+        }
+        QVERIFY(disk.fill());
+        Firmware firmware;
+        QSignalSpy errorSpy(&firmware, &Firmware::Error);
+        QVERIFY(!firmware.Download(server.url("/x"), file, nullptr, 0, kGenerousS));
+        QCOMPARE(errors(errorSpy), QStringList{QStringLiteral("%1 Cannot write \"%2\": No space left on device")
+                                                   .arg(int(Firmware::ERR_FILE))
+                                                   .arg(file)});
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("old contents"));
     }
 
     // A handler that starts another download while one runs is turned away; the first completes.
