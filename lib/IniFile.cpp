@@ -263,8 +263,8 @@ QByteArray IniFile::escapedText(const QString& value) {
     out.reserve(str.size() * 3 / 2 + 2);
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
-    for (const QChar qch : str) {
-        const uint ch = qch.unicode();
+    for (qsizetype i = 0; i < str.size(); ++i) {
+        const uint ch = str[i].unicode();
         if (ch == ';' || ch == ',' || ch == '=') needsQuotes = true;
         // A numeric escape takes every digit after it, so a digit right after one is escaped as well.
         if (escapeNextIfDigit && ch < 0x80 && hexDigit(static_cast<char>(ch)) >= 0) {
@@ -307,8 +307,11 @@ QByteArray IniFile::escapedText(const QString& value) {
                 if (ch <= 0x1F) {
                     out += "\\x" + QByteArray::number(ch, 16);
                     escapeNextIfDigit = true;
+                } else if (str[i].isHighSurrogate() && i + 1 < str.size() && str[i + 1].isLowSurrogate()) {
+                    out += QStringView(str).sliced(i, 2).toUtf8();
+                    ++i;
                 } else {
-                    out += QString(qch).toUtf8();
+                    out += QStringView(str).sliced(i, 1).toUtf8();
                 }
         }
     }
