@@ -96,6 +96,7 @@ std::optional<QString> decodeName(const QString& stored) {
     return out;
 }
 
+#ifndef Q_OS_WIN
 RegistryValue decodeIniValue(const IniFile::Value& stored) {
     if (!stored.isText) return {};
     QString text = stored.text;
@@ -119,7 +120,7 @@ IniFile::Value encodeIniValue(const RegistryValue& value) {
     return IniFile::text(value.text);
 }
 
-#ifdef Q_OS_WIN
+#else
 RegistryValue decodeNativeValue(const QVariant& stored) {
     switch (stored.typeId()) {
         case QMetaType::Int:
@@ -195,11 +196,15 @@ RegistryStore::RegistryStore(qint32 root, bool forWriting) : mRoot(root) {
             mWritable = true;
         } else {
             // What cannot be locked can still be read; only a commit of changes fails.
-            const QString reason =
-                mLock->error() == QLockFile::LockFailedError ? QStringLiteral("another program keeps it locked")
-                : mLock->error() == QLockFile::PermissionError ? qt_error_string(EACCES)
-                : !QFileInfo(folder).isDir()                   ? QStringLiteral("its folder cannot be created")
-                                                               : QStringLiteral("its lock file cannot be created");
+            QString reason;
+            if (mLock->error() == QLockFile::LockFailedError)
+                reason = QStringLiteral("another program keeps it locked");
+            else if (!QFileInfo(folder).isDir())
+                reason = QStringLiteral("its folder cannot be created");
+            else if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+                reason = qt_error_string(errno);  // a read-only file system, no permission
+            else
+                reason = QStringLiteral("its lock file cannot be created");
             mError = QStringLiteral("cannot store the settings in %1: %2").arg(mFile, reason);
             mLock.reset();
         }
