@@ -37,6 +37,16 @@ void writeSettings(const QByteArray& text) {
 
 const QByteArray kLabOnlyBaud = "[Software]\r\nTessaly%20GmbH\\Lumora\\DeviceConfig\\Lab\\Baud=dword:00002580\r\n";
 
+// A configuration with every value, as a Windows editor saves it.
+QByteArray labComplete() {
+    QByteArray text = "[Software]\r\n";
+    for (const char* value : {"Baud=dword:00002580", "DataBits=dword:00000008", "Parity=dword:00000000",
+                              "Port=dword:00000001", "PortName=", "Protocol=dword:00000000",
+                              "ReadTimeout=dword:00001388", "StopBits=dword:00000001", "Termination=dword:0000000d"})
+        text += QByteArray("Tessaly%20GmbH\\Lumora\\DeviceConfig\\Lab\\") + value + "\r\n";
+    return text;
+}
+
 }  // namespace
 
 class TestConfigCommand : public QObject {
@@ -167,7 +177,7 @@ private slots:
     // A settings file saved by an editor that puts a byte-order mark first: the first change is stored
     // and reported as stored.
     void byteOrderMark() {
-        writeSettings("\xEF\xBB\xBF" + kLabOnlyBaud);
+        writeSettings("\xEF\xBB\xBF" + labComplete());
         const CliRun run = lumora({"config", "set", "Lab", "--parity", "even"});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.code, 0);
