@@ -9,8 +9,8 @@ namespace {
 
 const QStringList kParityNames{QStringLiteral("none"), QStringLiteral("even"), QStringLiteral("odd"),
                                QStringLiteral("mark"), QStringLiteral("space")};
-const QStringList kHandshakeNames{QStringLiteral("none"), QStringLiteral("xonxoff"), QStringLiteral("hardware"),
-                                  QStringLiteral("both")};
+const QStringList kHandshakeNames{QStringLiteral("none"), QStringLiteral("xonxoff"),
+                                  QStringLiteral("hardware"), QStringLiteral("both")};
 
 std::optional<qint32> choice(const QString& value, const QStringList& names, const QList<qint32>& codes) {
     const qsizetype at = names.indexOf(value.toLower());
@@ -22,26 +22,35 @@ std::optional<qint32> choice(const QString& value, const QStringList& names, con
 
 QList<QCommandLineOption> ConnectionOptions::commandLineOptions() {
     return {
-        {QStringLiteral("port"), QStringLiteral("Serial device (e.g. /dev/ttyUSB0) or port number."), QStringLiteral("DEV")},
-        {QStringLiteral("baud"), QStringLiteral("Line speed (default %1).").arg(ConnectionDefaults::Baud), QStringLiteral("N")},
+        {QStringLiteral("port"), QStringLiteral("Serial device (e.g. /dev/ttyUSB0) or port number."),
+         QStringLiteral("DEV")},
+        {QStringLiteral("baud"), QStringLiteral("Line speed (default %1).").arg(ConnectionDefaults::Baud),
+         QStringLiteral("N")},
         {QStringLiteral("parity"),
-         QStringLiteral("none|even|odd|mark|space (default %1).").arg(kParityNames.value(ConnectionDefaults::Parity)),
+         QStringLiteral("none|even|odd|mark|space (default %1).")
+             .arg(kParityNames.value(ConnectionDefaults::Parity)),
          QStringLiteral("P")},
-        {QStringLiteral("data-bits"), QStringLiteral("4..8 (default %1).").arg(ConnectionDefaults::DataBits), QStringLiteral("N")},
-        {QStringLiteral("stop-bits"), QStringLiteral("1|1.5|2 (default %1).").arg(ConnectionDefaults::StopBits), QStringLiteral("N")},
+        {QStringLiteral("data-bits"), QStringLiteral("4..8 (default %1).").arg(ConnectionDefaults::DataBits),
+         QStringLiteral("N")},
+        {QStringLiteral("stop-bits"),
+         QStringLiteral("1|1.5|2 (default %1).").arg(ConnectionDefaults::StopBits), QStringLiteral("N")},
         {QStringLiteral("handshake"),
-         QStringLiteral("none|xonxoff|hardware|both (default %1).").arg(kHandshakeNames.value(ConnectionDefaults::Handshaking)),
+         QStringLiteral("none|xonxoff|hardware|both (default %1).")
+             .arg(kHandshakeNames.value(ConnectionDefaults::Handshaking)),
          QStringLiteral("H")},
         {QStringLiteral("termination"),
          QStringLiteral("Command terminator cr|lf (default %1).")
              .arg(ConnectionDefaults::Termination == CMT_CR ? QStringLiteral("cr") : QStringLiteral("lf")),
          QStringLiteral("T")},
-        {QStringLiteral("read-timeout"), QStringLiteral("Reply time-out in ms (default %1).").arg(ConnectionDefaults::ReadTimeout),
+        {QStringLiteral("read-timeout"),
+         QStringLiteral("Reply time-out in ms (default %1).").arg(ConnectionDefaults::ReadTimeout),
          QStringLiteral("MS")},
         {QStringLiteral("init-timeout"),
-         QStringLiteral("Time-out while probing the firmware, ms (default %1).").arg(ConnectionDefaults::InitializeTimeout),
+         QStringLiteral("Time-out while probing the firmware, ms (default %1).")
+             .arg(ConnectionDefaults::InitializeTimeout),
          QStringLiteral("MS")},
-        {QStringLiteral("trace"), QStringLiteral("Write the command traffic to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("trace"), QStringLiteral("Write the command traffic to FILE."),
+         QStringLiteral("FILE")},
         {QStringLiteral("simulation"), QStringLiteral("Simulate an instrument instead of using a port.")},
         {QStringLiteral("config"), QStringLiteral("Use the stored interface configuration NAME."),
          QStringLiteral("NAME")},
@@ -56,7 +65,8 @@ std::optional<QString> ConnectionOptions::parse(const QCommandLineParser& parser
         if (!devices.Load()) return QStringLiteral("--config: %1").arg(devices.ErrorText());
         const CDevice* device = devices.FindByName(name);
         if (!device) {
-            QString text = QStringLiteral("--config: no configuration named \"%1\"; see lumora config list").arg(name);
+            QString text =
+                QStringLiteral("--config: no configuration named \"%1\"; see lumora config list").arg(name);
             // The configuration may be one that could not be loaded.
             for (const QString& warning : devices.Warnings()) text += QStringLiteral("\nwarning: ") + warning;
             return text;

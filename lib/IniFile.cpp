@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v'; }
+bool isSpace(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
+}
 
 bool isSpecial(char ch) {
     return ch == '\n' || ch == '\r' || ch == '"' || ch == ';' || ch == '=' || ch == '\\';
@@ -23,7 +25,8 @@ char upperHex(uint digit) { return "0123456789ABCDEF"[digit & 0xF]; }
 
 // One logical line: a quoted text or a backslash before the line end carries it on; ";" outside quotes
 // starts a comment. `equals` is the first "=" outside quotes, or -1.
-bool readLine(QByteArrayView data, qsizetype& pos, qsizetype& lineStart, qsizetype& lineLen, qsizetype& equals) {
+bool readLine(QByteArrayView data, qsizetype& pos, qsizetype& lineStart, qsizetype& lineLen,
+              qsizetype& equals) {
     const qsizetype size = data.size();
     bool inQuotes = false;
     equals = -1;
@@ -134,8 +137,8 @@ QByteArray IniFile::escapedKey(const QString& key) {
         uint ch = qch.unicode();
         if (ch == '/') {
             out += '\\';
-        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-                   ch == '-' || ch == '.') {
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                   ch == '_' || ch == '-' || ch == '.') {
             out += static_cast<char>(ch);
         } else if (ch <= 0xFF) {
             out += '%';
@@ -164,7 +167,8 @@ IniFile::Value IniFile::unescapedValue(QByteArrayView str) {
         chopLimit = current.size();
     };
     auto chopSpaces = [&] {
-        while (current.size() > chopLimit && (current.back() == QLatin1Char(' ') || current.back() == QLatin1Char('\t')))
+        while (current.size() > chopLimit &&
+               (current.back() == QLatin1Char(' ') || current.back() == QLatin1Char('\t')))
             current.chop(1);
     };
     // A numeric escape takes every digit that follows; the number wraps at 16 bits.
@@ -189,8 +193,8 @@ IniFile::Value IniFile::unescapedValue(QByteArrayView str) {
                 break;
             }
             const char code = str[i++];
-            static const char named[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
-                                            {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
+            static const char named[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
+                                            {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
                                             {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
             bool done = false;
             for (const auto& pair : named) {
@@ -240,8 +244,10 @@ IniFile::Value IniFile::unescapedValue(QByteArrayView str) {
         }
     }
     if (!cutShort && !quoted) chopSpaces();
-    if (isList) list.append(current);
-    else list = QStringList{current};
+    if (isList)
+        list.append(current);
+    else
+        list = QStringList{current};
 
     QStringList texts;
     for (const QString& element : list) {

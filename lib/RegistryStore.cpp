@@ -113,8 +113,8 @@ RegistryValue decodeIniValue(const IniFile::Value& stored) {
 
 IniFile::Value encodeIniValue(const RegistryValue& value) {
     if (value.type == REG_DWORD)
-        return IniFile::text(kDwordPrefix +
-                             QStringLiteral("%1").arg(static_cast<quint32>(value.number), 8, 16, QLatin1Char('0')));
+        return IniFile::text(kDwordPrefix + QStringLiteral("%1").arg(static_cast<quint32>(value.number), 8,
+                                                                     16, QLatin1Char('0')));
     if (value.text.startsWith(kDwordPrefix) || value.text.startsWith(kTextPrefix))
         return IniFile::text(kTextPrefix + value.text);
     return IniFile::text(value.text);
@@ -255,7 +255,8 @@ bool RegistryStore::readFile() {
         data.append(buffer, got);
     }
     ::close(fd);
-    mStampBefore = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+    mStampBefore =
+        QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
     mEntries = IniFile::parse(data);
     return true;
 }
@@ -310,7 +311,8 @@ bool RegistryStore::writeFile(const QByteArray& content) {
         return failed(error);
     }
     // The rename itself reaches the disk with its folder.
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

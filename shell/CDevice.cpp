@@ -21,8 +21,8 @@ CDevice CDevice::WithDefaults() {
 bool CDevice::SameSettings(const CDevice& other) const {
     return DisplayName == other.DisplayName && Port == other.Port && Baud == other.Baud &&
            Parity == other.Parity && DataBits == other.DataBits && WholeStopBits() == other.WholeStopBits() &&
-           Protocol == other.Protocol && Termination == other.Termination && ReadTimeout == other.ReadTimeout &&
-           PortName == other.PortName;
+           Protocol == other.Protocol && Termination == other.Termination &&
+           ReadTimeout == other.ReadTimeout && PortName == other.PortName;
 }
 
 qint32 CDevice::WholeStopBits() const {

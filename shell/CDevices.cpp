@@ -22,8 +22,8 @@ CRegistry deviceConfigKey() {
 template <typename Field>
 Field loadField(CRegistry& registry, const QString& key, const char* name, qint32 fallback) {
     qint32 result = 0;
-    const qint32 value =
-        registry.LoadLong(key, QLatin1String(name), fallback, &result, REG_USE_DEFAULT, KEY_USE_DEFAULT, CHOICE_DONT);
+    const qint32 value = registry.LoadLong(key, QLatin1String(name), fallback, &result, REG_USE_DEFAULT,
+                                           KEY_USE_DEFAULT, CHOICE_DONT);
     if (result != kRead) return static_cast<Field>(fallback);
     if (value < std::numeric_limits<Field>::min() || value > std::numeric_limits<Field>::max())
         return static_cast<Field>(fallback);
@@ -117,7 +117,8 @@ bool CDevices::Load() {
     for (const QString& name : names) {
         // What no operation could address again (or would mix up with another) stays as it is stored.
         if (const NameCheck check = CheckName(name); check != NAME_OK) {
-            mWarnings << QStringLiteral("the stored configuration \"%1\" is left out: %2").arg(name, NameCheckText(check));
+            mWarnings << QStringLiteral("the stored configuration \"%1\" is left out: %2")
+                             .arg(name, NameCheckText(check));
             continue;
         }
         CDevice& device = Add();
@@ -128,7 +129,8 @@ bool CDevices::Load() {
         device.Baud = loadField<qint32>(registry, name, "Baud", device.Baud);
         device.Parity = loadField<quint8>(registry, name, "Parity", device.Parity);
         device.DataBits = loadField<quint8>(registry, name, "DataBits", device.DataBits);
-        device.StopBits = static_cast<float>(loadField<qint32>(registry, name, "StopBits", qint32(device.StopBits)));
+        device.StopBits =
+            static_cast<float>(loadField<qint32>(registry, name, "StopBits", qint32(device.StopBits)));
         device.Protocol = loadField<quint8>(registry, name, "Protocol", device.Protocol);
         device.Termination = loadField<qint16>(registry, name, "Termination", device.Termination);
         device.ReadTimeout = loadField<qint32>(registry, name, "ReadTimeout", device.ReadTimeout);
@@ -150,9 +152,10 @@ bool CDevices::Save() {
     }
     CRegistry registry = deviceConfigKey();
     auto failed = [&] {
-        mError = QStringLiteral("the configurations could not be saved: %1")
-                     .arg(registry.LastError().isEmpty() ? QStringLiteral("the settings store refused a value")
-                                                         : registry.LastError());
+        mError =
+            QStringLiteral("the configurations could not be saved: %1")
+                .arg(registry.LastError().isEmpty() ? QStringLiteral("the settings store refused a value")
+                                                    : registry.LastError());
         registry.RollbackTransaction();
         return false;
     };

@@ -606,7 +606,8 @@ private slots:
         QTest::newRow("blanks around") << "  padded  ";
         QTest::newRow("ini syntax") << "k=v; [x] #y";
         QTest::newRow("quote and backslash") << "say \"C:\\x\"";
-        QTest::newRow("control characters") << "tab\there\nnew line\x01" "1f";
+        QTest::newRow("control characters") << "tab\there\nnew line\x01"
+                                               "1f";
         QTest::newRow("at sign first") << "@ByteArray(not really)";
         QTest::newRow("not latin") << "Grüße € Ω 😀";
         QTest::newRow("looks like a number") << "dword:0000002a";
@@ -646,7 +647,9 @@ private slots:
     }
 
 private:
-    QString iniFile() const { return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath("HKEY_CURRENT_USER.ini"); }
+    QString iniFile() const {
+        return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath("HKEY_CURRENT_USER.ini");
+    }
 
     SettingsFolder mSettings;
 };

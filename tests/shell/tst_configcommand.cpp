@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 #include <vector>
 
@@ -35,14 +34,16 @@ void writeSettings(const QByteArray& text) {
     file.write(text);
 }
 
-const QByteArray kLabOnlyBaud = "[Software]\r\nTessaly%20GmbH\\Lumora\\DeviceConfig\\Lab\\Baud=dword:00002580\r\n";
+const QByteArray kLabOnlyBaud =
+    "[Software]\r\nTessaly%20GmbH\\Lumora\\DeviceConfig\\Lab\\Baud=dword:00002580\r\n";
 
 // A configuration with every value, as a Windows editor saves it.
 QByteArray labComplete() {
     QByteArray text = "[Software]\r\n";
-    for (const char* value : {"Baud=dword:00002580", "DataBits=dword:00000008", "Parity=dword:00000000",
-                              "Port=dword:00000001", "PortName=", "Protocol=dword:00000000",
-                              "ReadTimeout=dword:00001388", "StopBits=dword:00000001", "Termination=dword:0000000d"})
+    for (const char* value :
+         {"Baud=dword:00002580", "DataBits=dword:00000008", "Parity=dword:00000000", "Port=dword:00000001",
+          "PortName=", "Protocol=dword:00000000", "ReadTimeout=dword:00001388", "StopBits=dword:00000001",
+          "Termination=dword:0000000d"})
         text += QByteArray("Tessaly%20GmbH\\Lumora\\DeviceConfig\\Lab\\") + value + "\r\n";
     return text;
 }
@@ -134,7 +135,8 @@ private slots:
 
     // On a nearly full disk a change fails with the reason and leaves the settings file as it was.
     void fullDisk() {
-        for (int i = 0; i < 6; ++i) QCOMPARE(lumora({"config", "set", QStringLiteral("Config %1").arg(i)}).code, 0);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(lumora({"config", "set", QStringLiteral("Config %1").arg(i)}).code, 0);
         const QByteArray before = contents(settingsFile());
         CliRun run;
         {
@@ -147,7 +149,8 @@ private slots:
             QCOMPARE(list.code, 0);
             QCOMPARE(list.out.count('\n'), 6);
         }
-        QVERIFY2(run.err.contains("could not be saved") && run.err.contains(settingsFile()), qPrintable(run.err));
+        QVERIFY2(run.err.contains("could not be saved") && run.err.contains(settingsFile()),
+                 qPrintable(run.err));
         QCOMPARE(contents(settingsFile()), before);
     }
 
@@ -194,7 +197,8 @@ private slots:
             QTest::addRow("%slist", problem) << folderIsAFile << QStringList{"config", "list"} << 1;
             QTest::addRow("%sshow", problem) << folderIsAFile << QStringList{"config", "show", "Lab"} << 1;
             QTest::addRow("%sset", problem) << folderIsAFile << QStringList{"config", "set", "Lab"} << 1;
-            QTest::addRow("%s--config", problem) << folderIsAFile << QStringList{"identify", "--config", "Lab"} << 2;
+            QTest::addRow("%s--config", problem)
+                << folderIsAFile << QStringList{"identify", "--config", "Lab"} << 2;
         }
     }
     void unreadableStore() {

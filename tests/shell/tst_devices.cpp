@@ -235,7 +235,8 @@ private slots:
 
         CDevices after;
         QVERIFY(after.Load());
-        QCOMPARE(namesOf(after), (QStringList{"Added by first", "Added by second", "C2", "C3 renamed", "C4"}));
+        QCOMPARE(namesOf(after),
+                 (QStringList{"Added by first", "Added by second", "C2", "C3 renamed", "C4"}));
         QCOMPARE(after.FindByName("C2")->Baud, 9600);
         QCOMPARE(after.FindByName("C3 renamed")->Baud, 19200);
 
