@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -133,9 +134,10 @@ QString IniFile::unescapedKey(QByteArrayView key) {
 QByteArray IniFile::escapedKey(const QString& key) {
     QByteArray out;
     out.reserve(key.size() * 3 / 2);
-    for (const QChar qch : key) {
-        uint ch = qch.unicode();
-        if (ch == '/') {
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const uint ch = key[i].unicode();
+        // A backslash last would escape the "=" after it.
+        if (ch == '/' && i + 1 < key.size()) {
             out += '\\';
         } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
                    ch == '_' || ch == '-' || ch == '.') {
@@ -162,6 +164,8 @@ IniFile::Value IniFile::unescapedValue(QByteArrayView str) {
     bool cutShort = false;  // a value ending inside an escape keeps its trailing blanks
     qsizetype i = 0;
     qsizetype chopLimit = 0;
+    // One decoder for the whole value: a byte-order mark is dropped at its start only.
+    QStringDecoder fromUtf8(QStringDecoder::Utf8);
     auto skipSpaces = [&] {
         while (i < size && (str[i] == ' ' || str[i] == '\t')) ++i;
         chopLimit = current.size();
@@ -239,7 +243,7 @@ IniFile::Value IniFile::unescapedValue(QByteArrayView str) {
         } else {
             qsizetype j = i + 1;
             while (j < size && str[j] != '\\' && str[j] != '"' && str[j] != ',') ++j;
-            current += QString::fromUtf8(str.sliced(i, j - i));
+            current += fromUtf8(str.sliced(i, j - i));
             i = j;
         }
     }
@@ -252,19 +256,18 @@ IniFile::Value IniFile::unescapedValue(QByteArrayView str) {
     QStringList texts;
     for (const QString& element : list) {
         const auto text = textOf(element);
-        if (!text) return {false, {}, str.toByteArray().trimmed()};
+        if (!text) return {false, {}, list};
         texts << *text;
     }
     // The store reads a list of texts as one text, its elements joined by commas.
     return text(texts.join(QLatin1Char(',')));
 }
 
-QByteArray IniFile::escapedText(const QString& value) {
-    QString str = value;
-    if (str.contains(QChar(0)))
-        str = QLatin1String("@String(") + str + QLatin1Char(')');
-    else if (str.startsWith(QLatin1Char('@')))
-        str.prepend(QLatin1Char('@'));
+namespace {
+
+// Escapes and quotes one element of a value. Characters past ASCII are written in UTF-8, or escaped
+// when the element is the text form of binary data.
+QByteArray escaped(const QString& str, bool utf8) {
     QByteArray out;
     out.reserve(str.size() * 3 / 2 + 2);
     bool needsQuotes = false;
@@ -310,12 +313,14 @@ QByteArray IniFile::escapedText(const QString& value) {
                 out += static_cast<char>(ch);
                 break;
             default:
-                if (ch <= 0x1F) {
-                    out += "\\x" + QByteArray::number(ch, 16);
-                    escapeNextIfDigit = true;
-                } else if (str[i].isHighSurrogate() && i + 1 < str.size() && str[i + 1].isLowSurrogate()) {
+                if (str[i].isHighSurrogate() && i + 1 < str.size() && str[i + 1].isLowSurrogate() && utf8) {
                     out += QStringView(str).sliced(i, 2).toUtf8();
                     ++i;
+                } else if (ch <= 0x1F || (!utf8 && ch >= 0x7F) || str[i].isSurrogate() || ch == 0xFEFF) {
+                    // Also a byte-order mark, which readers drop where it starts a value, and half a
+                    // character, which UTF-8 cannot hold.
+                    out += "\\x" + QByteArray::number(ch, 16);
+                    escapeNextIfDigit = true;
                 } else {
                     out += QStringView(str).sliced(i, 1).toUtf8();
                 }
@@ -324,6 +329,29 @@ QByteArray IniFile::escapedText(const QString& value) {
     if (needsQuotes || (!out.isEmpty() && (out.front() == ' ' || out.back() == ' '))) {
         out.prepend('"');
         out += '"';
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray IniFile::escapedText(const QString& value) {
+    QString str = value;
+    if (str.contains(QChar(0)))
+        str = QLatin1String("@String(") + str + QLatin1Char(')');
+    else if (str.startsWith(QLatin1Char('@')))
+        str.prepend(QLatin1Char('@'));
+    return escaped(str, true);
+}
+
+QByteArray IniFile::escapedOther(const QStringList& elements) {
+    QByteArray out;
+    for (const QString& element : elements) {
+        if (&element != &elements.front()) out += ", ";
+        const bool binary = element.startsWith(QLatin1String("@ByteArray(")) ||
+                            element.startsWith(QLatin1String("@Variant(")) ||
+                            element.startsWith(QLatin1String("@DateTime("));
+        out += escaped(element, !binary);
     }
     return out;
 }
@@ -364,12 +392,13 @@ QByteArray IniFile::serialize(const Entries& entries) {
     // of its first name.
     QMap<QString, QByteArray> sections;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        // A key that starts with "/" has no section name: it stays whole in the section "General".
         const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
-        const QString section = slash < 0 ? QString() : it.key().left(slash);
+        const QString section = slash <= 0 ? QString() : it.key().left(slash);
         QByteArray& block = sections[section];
-        block += escapedKey(slash < 0 ? it.key() : it.key().mid(slash + 1));
+        block += escapedKey(slash <= 0 ? it.key() : it.key().mid(slash + 1));
         block += '=';
-        block += it->isText ? escapedText(it->text) : it->raw;
+        block += it->isText ? escapedText(it->text) : escapedOther(it->other);
         block += '\n';
     }
     QByteArray out;

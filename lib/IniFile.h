@@ -4,17 +4,19 @@
 #include <QByteArrayView>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The text of a settings file, in the INI dialect our settings files have always been written in:
 // sections, "\" between the names of a key, "%XX" and "%UXXXX" escapes in names, quoted and
 // backslash-escaped texts, "@"-prefixed values for what is not a text. Pure functions over bytes.
 class IniFile {
 public:
-    // One value: a text, or a value of another kind kept exactly as it was written.
+    // One value: a text, or a value of another kind (a byte array, a variant, a list holding one),
+    // kept as the elements it was read as, so that it is written back the same.
     struct Value {
         bool isText = true;
         QString text;
-        QByteArray raw;  // as written, when not a text
+        QStringList other;  // one element, or the elements of a list
 
         bool operator==(const Value&) const = default;
     };
@@ -33,4 +35,5 @@ public:
     static QByteArray escapedKey(const QString& key);
     static Value unescapedValue(QByteArrayView value);
     static QByteArray escapedText(const QString& text);
+    static QByteArray escapedOther(const QStringList& elements);
 };
