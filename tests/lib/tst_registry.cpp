@@ -336,6 +336,21 @@ private slots:
         QCOMPARE(untouched, QStringList{"keep"});
     }
 
+    // A name longer than the registry allows (a file edited by hand) does not hide its siblings.
+    void subKeysWithAnOverlongName() {
+        QVERIFY(store(kBase + "\\Lists").SaveLong("Short", "N", 1));
+        QFile file(iniFile());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("[Software]\nTessaly%20GmbH\\Lumora\\Lists\\" + QByteArray(300, 'L') +
+                   "\\N=dword:00000002\n");
+        file.write("Tessaly%20GmbH\\Lumora\\Lists\\Zed\\N=dword:00000003\n");
+        file.close();
+        CRegistry registry = store(kBase + "\\Lists");
+        QStringList names;
+        QVERIFY(registry.GetSubKeys({}, names));
+        QCOMPARE(names, (QStringList{QString(300, 'L'), "Short", "Zed"}));
+    }
+
     void subKeysOfMissingKey() {
         CRegistry registry = store();
         registry.setAutoCreateKey(false);
