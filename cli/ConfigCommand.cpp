@@ -57,16 +57,9 @@ int set(CliContext& c, CDevices& devices, const QString& name) {
             return EXIT_USAGE;
         }
         device = &devices.Add();
+        *device = CDevice::WithDefaults();
         device->ID = -1;
         device->DisplayName = name;
-        device->Port = 1;
-        device->Baud = 19200;
-        device->Parity = 0;
-        device->DataBits = 8;
-        device->StopBits = 1;
-        device->Protocol = 0;
-        device->Termination = 13;
-        device->ReadTimeout = 5000;
     }
     auto isSet = [&](const char* option) { return c.parser.isSet(QLatin1String(option)); };
     if (isSet("port")) {
@@ -90,7 +83,7 @@ int set(CliContext& c, CDevices& devices, const QString& name) {
     if (isSet("termination")) device->Termination = static_cast<qint16>(given.termination);
     if (isSet("read-timeout")) device->ReadTimeout = given.readTimeout;
     if (!devices.Save()) {
-        c.err << "the configurations could not be saved\n";
+        c.err << devices.ErrorText() << '\n';
         return EXIT_FAILED;
     }
     return EXIT_OK;
@@ -109,7 +102,11 @@ int configCommand(CliContext& c, const ConnectionOptions&, const QStringList& ar
         return EXIT_USAGE;
     }
     CDevices devices;
-    devices.Load();
+    if (!devices.Load()) {
+        c.err << devices.ErrorText() << '\n';
+        return EXIT_FAILED;
+    }
+    for (const QString& warning : devices.Warnings()) c.err << "warning: " << warning << '\n';
     if (action == QLatin1String("list")) {
         for (const CDevice& device : devices) c.out << device.DisplayName << '\n';
         return EXIT_OK;
@@ -127,7 +124,7 @@ int configCommand(CliContext& c, const ConnectionOptions&, const QStringList& ar
     }
     devices.Remove(device->ID);
     if (!devices.Save()) {
-        c.err << "the configurations could not be saved\n";
+        c.err << devices.ErrorText() << '\n';
         return EXIT_FAILED;
     }
     return EXIT_OK;

@@ -7,6 +7,11 @@
 
 namespace {
 
+const QStringList kParityNames{QStringLiteral("none"), QStringLiteral("even"), QStringLiteral("odd"),
+                               QStringLiteral("mark"), QStringLiteral("space")};
+const QStringList kHandshakeNames{QStringLiteral("none"), QStringLiteral("xonxoff"),
+                                  QStringLiteral("hardware"), QStringLiteral("both")};
+
 std::optional<qint32> choice(const QString& value, const QStringList& names, const QList<qint32>& codes) {
     const qsizetype at = names.indexOf(value.toLower());
     if (at < 0) return std::nullopt;
@@ -17,16 +22,35 @@ std::optional<qint32> choice(const QString& value, const QStringList& names, con
 
 QList<QCommandLineOption> ConnectionOptions::commandLineOptions() {
     return {
-        {QStringLiteral("port"), QStringLiteral("Serial device (e.g. /dev/ttyUSB0) or port number."), QStringLiteral("DEV")},
-        {QStringLiteral("baud"), QStringLiteral("Line speed (default 19200)."), QStringLiteral("N")},
-        {QStringLiteral("parity"), QStringLiteral("none|even|odd|mark|space (default none)."), QStringLiteral("P")},
-        {QStringLiteral("data-bits"), QStringLiteral("4..8 (default 8)."), QStringLiteral("N")},
-        {QStringLiteral("stop-bits"), QStringLiteral("1|1.5|2 (default 1)."), QStringLiteral("N")},
-        {QStringLiteral("handshake"), QStringLiteral("none|xonxoff|hardware|both."), QStringLiteral("H")},
-        {QStringLiteral("termination"), QStringLiteral("Command terminator cr|lf (default cr)."), QStringLiteral("T")},
-        {QStringLiteral("read-timeout"), QStringLiteral("Reply time-out in ms (default 5000)."), QStringLiteral("MS")},
-        {QStringLiteral("init-timeout"), QStringLiteral("Time-out while probing the firmware, ms (default 1000)."), QStringLiteral("MS")},
-        {QStringLiteral("trace"), QStringLiteral("Write the command traffic to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("port"), QStringLiteral("Serial device (e.g. /dev/ttyUSB0) or port number."),
+         QStringLiteral("DEV")},
+        {QStringLiteral("baud"), QStringLiteral("Line speed (default %1).").arg(ConnectionDefaults::Baud),
+         QStringLiteral("N")},
+        {QStringLiteral("parity"),
+         QStringLiteral("none|even|odd|mark|space (default %1).")
+             .arg(kParityNames.value(ConnectionDefaults::Parity)),
+         QStringLiteral("P")},
+        {QStringLiteral("data-bits"), QStringLiteral("4..8 (default %1).").arg(ConnectionDefaults::DataBits),
+         QStringLiteral("N")},
+        {QStringLiteral("stop-bits"),
+         QStringLiteral("1|1.5|2 (default %1).").arg(ConnectionDefaults::StopBits), QStringLiteral("N")},
+        {QStringLiteral("handshake"),
+         QStringLiteral("none|xonxoff|hardware|both (default %1).")
+             .arg(kHandshakeNames.value(ConnectionDefaults::Handshaking)),
+         QStringLiteral("H")},
+        {QStringLiteral("termination"),
+         QStringLiteral("Command terminator cr|lf (default %1).")
+             .arg(ConnectionDefaults::Termination == CMT_CR ? QStringLiteral("cr") : QStringLiteral("lf")),
+         QStringLiteral("T")},
+        {QStringLiteral("read-timeout"),
+         QStringLiteral("Reply time-out in ms (default %1).").arg(ConnectionDefaults::ReadTimeout),
+         QStringLiteral("MS")},
+        {QStringLiteral("init-timeout"),
+         QStringLiteral("Time-out while probing the firmware, ms (default %1).")
+             .arg(ConnectionDefaults::InitializeTimeout),
+         QStringLiteral("MS")},
+        {QStringLiteral("trace"), QStringLiteral("Write the command traffic to FILE."),
+         QStringLiteral("FILE")},
         {QStringLiteral("simulation"), QStringLiteral("Simulate an instrument instead of using a port.")},
         {QStringLiteral("config"), QStringLiteral("Use the stored interface configuration NAME."),
          QStringLiteral("NAME")},
@@ -38,11 +62,14 @@ std::optional<QString> ConnectionOptions::parse(const QCommandLineParser& parser
     if (parser.isSet(QStringLiteral("config"))) {
         const QString name = parser.value(QStringLiteral("config"));
         CDevices devices;
-        devices.Load();
+        if (!devices.Load()) return QStringLiteral("--config: %1").arg(devices.ErrorText());
         const CDevice* device = devices.FindByName(name);
         if (!device) {
-            return QStringLiteral("--config: no configuration named \"%1\"; see lumora config list")
-                .arg(name);
+            QString text =
+                QStringLiteral("--config: no configuration named \"%1\"; see lumora config list").arg(name);
+            // The configuration may be one that could not be loaded.
+            for (const QString& warning : devices.Warnings()) text += QStringLiteral("\nwarning: ") + warning;
+            return text;
         }
         o.port = device->ComPort();
         o.baud = device->Baud;
@@ -85,15 +112,11 @@ std::optional<QString> ConnectionOptions::parse(const QCommandLineParser& parser
     qint32 handshaking = 0;
     for (auto error : {
              number("baud", o.baud, 1, 4000000),
-             named("parity", {QStringLiteral("none"), QStringLiteral("even"), QStringLiteral("odd"),
-                              QStringLiteral("mark"), QStringLiteral("space")},
-                   {0, 1, 2, 3, 4}, o.parity),
+             named("parity", kParityNames, {0, 1, 2, 3, 4}, o.parity),
              number("data-bits", o.dataBits, 4, 8),
              named("stop-bits", {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")}, {1, 2, 2},
                    o.stopBits),
-             named("handshake", {QStringLiteral("none"), QStringLiteral("xonxoff"), QStringLiteral("hardware"),
-                                 QStringLiteral("both")},
-                   {0, 1, 2, 3}, handshaking),
+             named("handshake", kHandshakeNames, {0, 1, 2, 3}, handshaking),
              named("termination", {QStringLiteral("cr"), QStringLiteral("lf")}, {13, 10}, o.termination),
              number("read-timeout", o.readTimeout, 1, 3600000),
              number("init-timeout", o.initTimeout, 1, 3600000),

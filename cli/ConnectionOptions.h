@@ -8,19 +8,22 @@
 
 #include <optional>
 
+#include "ConnectionDefaults.h"
+
 class CDriver;
 
 // How to reach the instrument, as given on the command line.
 struct ConnectionOptions {
     QVariant port;
-    qint32 baud = 19200;
-    qint32 parity = 0;
-    qint32 dataBits = 8;
-    qint32 stopBits = 1;
+    qint32 baud = ConnectionDefaults::Baud;
+    qint32 parity = ConnectionDefaults::Parity;
+    qint32 dataBits = ConnectionDefaults::DataBits;
+    qint32 stopBits = ConnectionDefaults::StopBits;
+    // None leaves the driver's own (ConnectionDefaults::Handshaking).
     std::optional<qint32> handshaking;
-    qint32 termination = 13;
-    qint32 readTimeout = 5000;
-    qint32 initTimeout = 1000;
+    qint32 termination = ConnectionDefaults::Termination;
+    qint32 readTimeout = ConnectionDefaults::ReadTimeout;
+    qint32 initTimeout = ConnectionDefaults::InitializeTimeout;
     QString traceFile;
     bool simulation = false;
 

@@ -27,7 +27,7 @@ CDriver::CDriver(std::shared_ptr<SerialPort> port, std::shared_ptr<Clock> clock,
     : QObject(parent), mClock(clock ? std::move(clock) : std::make_shared<SystemClock>()) {
     guarded("Class_Initialize", [&] {
         mPort = port ? std::move(port) : std::make_shared<QtSerialPort>(mClock);
-        mPort->setReadTimeout(5000);
+        mPort->setReadTimeout(ConnectionDefaults::ReadTimeout);
         RefreshComSettings();
         clearDatabaseCache();
     });

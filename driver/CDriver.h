@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Clock.h"
+#include "ConnectionDefaults.h"
 #include "DatabaseImage.h"
 #include "DatabaseRecord.h"
 #include "DriverTypes.h"
@@ -180,12 +181,12 @@ private:
     bool mComSpy = false;
     bool mTrace = false;
     QString mTraceFileName;
-    qint32 mComBaud = 19200;
-    qint32 mComParity = CPR_NONE;
-    qint32 mComDataBits = CDB_8;
-    qint32 mComStopBits = CSB_1;
-    qint32 mComTermination = CMT_CR;
-    qint32 mComInitializeTimeOut = 1000;
+    qint32 mComBaud = ConnectionDefaults::Baud;
+    qint32 mComParity = ConnectionDefaults::Parity;
+    qint32 mComDataBits = ConnectionDefaults::DataBits;
+    qint32 mComStopBits = ConnectionDefaults::StopBits;
+    qint32 mComTermination = ConnectionDefaults::Termination;
+    qint32 mComInitializeTimeOut = ConnectionDefaults::InitializeTimeout;
     qint32 mResponseCode = 0;
     bool mSuccess = false;
     bool mBusyOpen = false;

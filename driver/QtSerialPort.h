@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Clock.h"
+#include "ConnectionDefaults.h"
 #include "SerialPort.h"
 
 // Real serial ports and pseudo-terminals through Qt SerialPort.
@@ -46,8 +47,8 @@ private:
     std::shared_ptr<Clock> mClock;
     QSerialPort mPort;
     QString mSettings = QStringLiteral("9600,n,8,1");
-    QVariant mPortNumber = 1;
-    int mHandshaking = 0;
+    QVariant mPortNumber = ConnectionDefaults::Port;
+    int mHandshaking = ConnectionDefaults::Handshaking;
     int mReadTimeout = 10000;
     QByteArray mBuffer;
     bool mPendingCr = false;

@@ -62,31 +62,51 @@ QString CRegistry::keyPath(const QString& strKey) const {
     return base + QLatin1Char('\\') + key;
 }
 
+std::shared_ptr<RegistryStore> CRegistry::openStore(bool forWriting, bool& own) {
+    if (mTransaction && mTransaction->root() == mRootKey) {
+        own = false;
+        return mTransaction;
+    }
+    own = true;
+    return std::make_shared<RegistryStore>(mRootKey, forWriting);
+}
+
+bool CRegistry::stored(RegistryStore& store, bool own) {
+    // Inside a transaction a change counts as stored when the transaction can store it; its commit
+    // tells whether it was.
+    const bool done = own ? store.commit() : store.isWritable();
+    if (!done) mLastError = store.error();
+    return done;
+}
+
 bool CRegistry::save(const QString& strKey, const QString& name, qint32 type, const QString& text,
                      qint32 number, qint32* enmResult, REG_SECURITY_TYPE security, CHOICE autoDelete) {
     try {
-        RegistryStore store(mRootKey, true);
+        mLastError.clear();
+        bool own = true;
+        const auto store = openStore(true, own);
         const auto key = RegistryStore::splitPath(keyPath(strKey));
-        if (!store.isOpen() || !key) return false;
+        if (!store->isOpen()) mLastError = store->error();
+        if (!store->isOpen() || !key) return false;
         // A save creates a missing key whatever AutoCreateKey says.
-        const bool existed = store.keyExists(*key);
-        if (!existed) store.createKey(*key);
+        const bool existed = store->keyExists(*key);
+        if (!existed) store->createKey(*key);
         const bool empty = type == REG_SZ ? text.isEmpty() : number == 0;
         const bool remove = empty && calls(autoDelete, mAutoDeleteKey);
         bool done = false;
         if (rights(security) & KEY_SET_VALUE) {
             if (remove) {
-                done = store.removeValue(*key, name);
+                done = store->removeValue(*key, name);
             } else {
-                store.setValue(*key, name, {type, textUpToZero(text), number});
+                store->setValue(*key, name, {type, textUpToZero(text), number});
                 done = true;
             }
         }
-        const bool stored = store.commit();
-        if (!existed && !stored) return false;
+        const bool isStored = stored(*store, own);
+        if (!existed && !isStored) return false;
         if (enmResult) {
             *enmResult = RES_KEY_ACCESS_SUCCESS;
-            if (done && stored) *enmResult |= remove ? RES_KEY_DELETE_SUCCESS : RES_KEY_READ_WRITE_SUCCESS;
+            if (done && isStored) *enmResult |= remove ? RES_KEY_DELETE_SUCCESS : RES_KEY_READ_WRITE_SUCCESS;
         }
         return true;
     } catch (...) {
@@ -97,28 +117,33 @@ bool CRegistry::save(const QString& strKey, const QString& name, qint32 type, co
 CRegistry::Loaded CRegistry::load(const QString& strKey, const QString& name, qint32 type,
                                   const QString& text, qint32 number, qint32* enmResult,
                                   REG_SECURITY_TYPE security, CHOICE autoCreate) {
+    mLastError.clear();
     const auto key = RegistryStore::splitPath(keyPath(strKey));
     if (!key) return {};
     const bool create = calls(autoCreate, mAutoCreateKey);
     const qint32 allowed = rights(security);
     // Most loads find their value and need no lock; only storing a default takes it, and then the
-    // question is asked again of the file as it is under the lock.
+    // question is asked again of the file as it is under the lock. A transaction has one store for both.
     for (const bool forWriting : {false, true}) {
-        RegistryStore store(mRootKey, forWriting);
-        if (!store.isOpen()) return {};
+        bool own = true;
+        const auto store = openStore(forWriting, own);
+        if (!store->isOpen()) {
+            mLastError = store->error();
+            return {};
+        }
         Loaded out;
         out.create = create;
-        const bool existed = store.keyExists(*key);
+        const bool existed = store->keyExists(*key);
         if (!existed && !create) return out;
-        if (existed && (allowed & KEY_QUERY_VALUE)) out.value = store.value(*key, name);
+        if (existed && (allowed & KEY_QUERY_VALUE)) out.value = store->value(*key, name);
         const bool storeDefault = !out.value && create && (allowed & KEY_SET_VALUE);
-        if ((!existed || storeDefault) && !forWriting) continue;
-        if (!existed) store.createKey(*key);
-        if (storeDefault) store.setValue(*key, name, {type, textUpToZero(text), number});
-        const bool stored = store.commit();
-        if (!existed && !stored) return out;
+        if ((!existed || storeDefault) && own && !forWriting) continue;
+        if (!existed) store->createKey(*key);
+        if (storeDefault) store->setValue(*key, name, {type, textUpToZero(text), number});
+        const bool isStored = stored(*store, own);
+        if (!existed && !isStored) return out;
         out.open = true;
-        out.defaultStored = storeDefault && stored;
+        out.defaultStored = storeDefault && isStored;
         if (enmResult) {
             *enmResult = RES_KEY_ACCESS_SUCCESS;
             if (out.value || out.defaultStored) *enmResult |= RES_KEY_READ_WRITE_SUCCESS;
@@ -194,13 +219,16 @@ qint32 CRegistry::LoadLong(const QString& strKey, const QString& strValueName, q
 
 bool CRegistry::DeleteKey(const QString& strKey) {
     try {
-        RegistryStore store(mRootKey, true);
+        mLastError.clear();
+        bool own = true;
+        const auto store = openStore(true, own);
         const auto key = RegistryStore::splitPath(keyPath(strKey));
+        if (!store->isOpen()) mLastError = store->error();
         // A root key itself cannot be deleted.
-        if (!store.isOpen() || !key || key->isEmpty()) return false;
-        if (!store.keyExists(*key) || store.hasSubKeys(*key)) return false;
-        store.removeKey(*key);
-        return store.commit();
+        if (!store->isOpen() || !key || key->isEmpty()) return false;
+        if (!store->keyExists(*key) || store->hasSubKeys(*key)) return false;
+        store->removeKey(*key);
+        return stored(*store, own);
     } catch (...) {
         return false;
     }
@@ -208,25 +236,32 @@ bool CRegistry::DeleteKey(const QString& strKey) {
 
 bool CRegistry::GetSubKeys(const QString& strKey, QStringList& pstrKey) {
     try {
+        mLastError.clear();
         const auto key = RegistryStore::splitPath(keyPath(strKey));
         if (!key) return false;
         QStringList names;
         // A missing key is created (with AutoCreateKey) under the lock; listing needs none.
         for (const bool forWriting : {false, true}) {
-            RegistryStore store(mRootKey, forWriting);
-            if (!store.isOpen()) return false;
-            if (store.keyExists(*key)) {
-                names = store.subKeys(*key);
+            bool own = true;
+            const auto store = openStore(forWriting, own);
+            if (!store->isOpen()) {
+                mLastError = store->error();
+                return false;
+            }
+            if (store->keyExists(*key)) {
+                names = store->subKeys(*key);
                 break;
             }
             if (!mAutoCreateKey) return false;
-            if (!forWriting) continue;
-            store.createKey(*key);
-            if (!store.commit()) return false;
+            if (own && !forWriting) continue;
+            store->createKey(*key);
+            if (!stored(*store, own)) return false;
+            break;
         }
+        // Names of any length are listed (a settings file edited by hand may hold a name the registry
+        // would refuse), so that one such name does not hide its siblings; callers decide what to do
+        // with a name they cannot use.
         for (qsizetype index = 0; index < names.size(); ++index) {
-            // The registry hands out names of up to 255 characters; a longer one ends the enumeration.
-            if (names[index].size() > 255) return false;
             pstrKey.resize(index + 1);
             pstrKey[index] = names[index];
         }
@@ -235,3 +270,35 @@ bool CRegistry::GetSubKeys(const QString& strKey, QStringList& pstrKey) {
         return false;
     }
 }
+
+bool CRegistry::BeginTransaction(bool forWriting) {
+    mLastError.clear();
+    mTransaction.reset();
+    try {
+        auto store = std::make_shared<RegistryStore>(mRootKey, forWriting);
+        if (!store->isOpen()) {
+            mLastError = store->error();
+            return false;
+        }
+        if (forWriting && !store->isWritable()) mLastError = store->error();
+        mTransaction = std::move(store);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CRegistry::CommitTransaction() {
+    const std::shared_ptr<RegistryStore> store = std::move(mTransaction);
+    mTransaction.reset();
+    if (!store) return true;
+    try {
+        if (store->commit()) return true;
+        mLastError = store->error();
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CRegistry::RollbackTransaction() { mTransaction.reset(); }

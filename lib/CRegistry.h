@@ -2,13 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "RegistryTypes.h"
 #include "lumoralib_export.h"
 
 // The settings store every component reads and writes its settings through: a root key and a base
 // path, then single named values. Nothing is kept between calls; each operation opens what it needs
-// and closes it again.
+// and closes it again, unless the calls are made inside a transaction.
+class RegistryStore;
+
 class LUMORALIB_EXPORT CRegistry {
 public:
     CRegistry() = default;
@@ -49,8 +52,26 @@ public:
     // On success `pstrKey` holds one name per sub-key; without sub-keys it is left as it was.
     bool GetSubKeys(const QString& strKey, QStringList& pstrKey);
 
+    // Until the transaction ends, the operations on this object's root key all work on one reading of
+    // the store. With `forWriting` the store stays locked against other programs from this reading to
+    // CommitTransaction, which stores every change at once, or nothing: a list of values is saved
+    // as one, and a batch of loads or saves reads and writes the settings once instead of per value.
+    // False (see LastError) when the store cannot be read; a store that cannot be written still
+    // opens, and its commit fails.
+    bool BeginTransaction(bool forWriting);
+    // False (see LastError) when the changes could not be stored; then none of them is.
+    bool CommitTransaction();
+    // Drops the changes made since BeginTransaction.
+    void RollbackTransaction();
+    bool InTransaction() const { return mTransaction != nullptr; }
+    // Why the last operation or transaction could not read or store the settings, naming the file
+    // and the reason; empty when nothing failed in the store.
+    QString LastError() const { return mLastError; }
+
 private:
     struct Loaded;
+    std::shared_ptr<RegistryStore> openStore(bool forWriting, bool& own);
+    bool stored(RegistryStore& store, bool own);
     QString keyPath(const QString& strKey) const;
     bool save(const QString& strKey, const QString& name, qint32 type, const QString& text, qint32 number,
               qint32* enmResult, REG_SECURITY_TYPE security, CHOICE autoDelete);
@@ -63,4 +84,6 @@ private:
     REG_SECURITY_TYPE mKeySecurity = KEY_ALL_ACCESS;
     bool mAutoCreateKey = true;
     bool mAutoDeleteKey = false;
+    std::shared_ptr<RegistryStore> mTransaction;
+    QString mLastError;
 };

@@ -8,12 +8,14 @@
 #include <memory>
 #include <optional>
 
+#include "IniFile.h"
 #include "RegistryValue.h"
 
-// One root key's tree for the span of one operation. On Windows it is the registry itself; elsewhere
-// an INI file per root key, written atomically. An operation that writes holds the file's lock from
-// opening to commit, so that the read-modify-write cycles of concurrent processes never interleave;
-// one that only reads needs no lock, since a file is only ever replaced whole.
+// One root key's tree for the span of one operation or transaction. On Windows it is the registry
+// itself; elsewhere an INI file per root key, read once when the store is opened and, when changed,
+// replaced whole by commit(). A store opened for writing holds the file's lock from before the reading
+// to the commit, so the read-modify-write cycles of concurrent processes never interleave; one that
+// only reads needs no lock, since the file is only ever replaced whole.
 // Keys are paths split into their names (empty = the root).
 class RegistryStore {
 public:
@@ -28,8 +30,14 @@ public:
     // A backslash path as key names; none when a name is empty or longer than a key name may be.
     static std::optional<QStringList> splitPath(const QString& path);
 
-    // False when the root key is unknown or its store cannot be reached.
-    bool isOpen() const { return mSettings != nullptr; }
+    // False when the root key is unknown or its store cannot be read; error() says why.
+    bool isOpen() const { return mOpen; }
+    // Whether commit() can store changes: false for a store opened for reading, or when its lock could
+    // not be taken (error() says why).
+    bool isWritable() const { return mOpen && mWritable; }
+    // Why the store could not be read or written: the file and the reason.
+    QString error() const { return mError; }
+    qint32 root() const { return mRoot; }
 
     bool keyExists(const QStringList& key);
     // Creates the key and any missing key above it.
@@ -45,21 +53,27 @@ public:
     // False when there was no such value.
     bool removeValue(const QStringList& key, const QString& name);
 
-    // Stores the changes; false when they could not be stored. Without changes it succeeds.
+    // Stores the changes; false (with error()) when they could not be stored, and then the file is
+    // as it was. Without changes it succeeds and writes nothing.
     bool commit();
 
 private:
     QString group(const QStringList& key) const;
     QString valuePath(const QStringList& key, const QString& name) const;
-    bool groupHasChildren(const QString& group);
     void keepKey(const QStringList& key);
-    void removeSetting(const QString& path);
+    bool readFile();
+    bool writeFile(const QByteArray& content);
 
+    qint32 mRoot = 0;
     std::unique_ptr<QLockFile> mLock;
-    std::unique_ptr<QSettings> mSettings;
     QString mFile;
+    QString mError;
     QDateTime mStampBefore;
-    bool mNative = false;
+    bool mOpen = false;
     bool mWritable = false;
     bool mDirty = false;
+    // The INI file's entries (elsewhere than on Windows).
+    IniFile::Entries mEntries;
+    // The registry itself (Windows).
+    std::unique_ptr<QSettings> mSettings;
 };

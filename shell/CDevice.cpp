@@ -3,6 +3,27 @@
 #include <cmath>
 
 #include "CDriver.h"
+#include "ConnectionDefaults.h"
+
+CDevice CDevice::WithDefaults() {
+    CDevice device;
+    device.Port = ConnectionDefaults::Port;
+    device.Baud = ConnectionDefaults::Baud;
+    device.Parity = ConnectionDefaults::Parity;
+    device.DataBits = ConnectionDefaults::DataBits;
+    device.StopBits = ConnectionDefaults::StopBits;
+    device.Protocol = ConnectionDefaults::Handshaking;
+    device.Termination = ConnectionDefaults::Termination;
+    device.ReadTimeout = ConnectionDefaults::ReadTimeout;
+    return device;
+}
+
+bool CDevice::SameSettings(const CDevice& other) const {
+    return DisplayName == other.DisplayName && Port == other.Port && Baud == other.Baud &&
+           Parity == other.Parity && DataBits == other.DataBits && WholeStopBits() == other.WholeStopBits() &&
+           Protocol == other.Protocol && Termination == other.Termination &&
+           ReadTimeout == other.ReadTimeout && PortName == other.PortName;
+}
 
 qint32 CDevice::WholeStopBits() const {
     // The default rounding mode rounds halves to even.

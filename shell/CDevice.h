@@ -21,6 +21,11 @@ struct CDevice {
     // The port's device path where ports are not numbered (Linux, macOS); when set, it is the port.
     QString PortName;
 
+    // A record with the connection defaults, as a new configuration starts.
+    static CDevice WithDefaults();
+    // Whether the stored settings (name included, ID aside) are the same.
+    bool SameSettings(const CDevice& other) const;
+
     // The nearest whole number, a half going to the even neighbour: 1.5 gives 2.
     qint32 WholeStopBits() const;
     // What the driver gets as its port: the device path when there is one, else the port number.

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr qint32 kDone = RES_KEY_ACCESS_SUCCESS | RES_KEY_READ_WRITE_SUCCESS;
+constexpr qint32 kRead = RES_KEY_ACCESS_SUCCESS | RES_KEY_READ_WRITE_SUCCESS;
 
 CRegistry deviceConfigKey() {
     CRegistry registry;
@@ -18,12 +18,15 @@ CRegistry deviceConfigKey() {
     return registry;
 }
 
-// A stored number that does not fit its field gets the field's default.
+// A stored number, or the default when it is missing or does not fit its field; nothing is written.
 template <typename Field>
-Field loadField(CRegistry& registry, const QString& key, const char* name, Field fallback) {
-    const qint32 value = registry.LoadLong(key, QLatin1String(name), fallback);
+Field loadField(CRegistry& registry, const QString& key, const char* name, qint32 fallback) {
+    qint32 result = 0;
+    const qint32 value = registry.LoadLong(key, QLatin1String(name), fallback, &result, REG_USE_DEFAULT,
+                                           KEY_USE_DEFAULT, CHOICE_DONT);
+    if (result != kRead) return static_cast<Field>(fallback);
     if (value < std::numeric_limits<Field>::min() || value > std::numeric_limits<Field>::max())
-        return fallback;
+        return static_cast<Field>(fallback);
     return static_cast<Field>(value);
 }
 
@@ -34,6 +37,13 @@ bool deleteTree(CRegistry& registry, const QString& key) {
         for (const QString& child : children) deleteTree(registry, key + QLatin1Char('\\') + child);
     }
     return registry.DeleteKey(key);
+}
+
+template <typename List>
+auto findById(List& list, qint32 id) {
+    auto it = list.begin();
+    while (it != list.end() && it->ID != id) ++it;
+    return it;
 }
 
 }  // namespace
@@ -91,44 +101,96 @@ QString CDevices::NameCheckText(NameCheck check) {
 
 bool CDevices::Load() {
     Clear();
+    mStored.clear();
+    mWarnings.clear();
+    mError.clear();
     CRegistry registry = deviceConfigKey();
+    // Reading creates nothing: no configuration key is the same as no configurations.
+    registry.setAutoCreateKey(false);
+    if (!registry.BeginTransaction(false)) {
+        mError = QStringLiteral("the configurations cannot be read: %1").arg(registry.LastError());
+        return false;
+    }
     QStringList names;
-    if (!registry.GetSubKeys({}, names)) return true;
+    registry.GetSubKeys({}, names);
     qint32 id = 0;
     for (const QString& name : names) {
+        // What no operation could address again (or would mix up with another) stays as it is stored.
+        if (const NameCheck check = CheckName(name); check != NAME_OK) {
+            mWarnings << QStringLiteral("the stored configuration \"%1\" is left out: %2")
+                             .arg(name, NameCheckText(check));
+            continue;
+        }
         CDevice& device = Add();
+        device = CDevice::WithDefaults();
         device.ID = id++;
         device.DisplayName = name;
-        device.Port = loadField<quint8>(registry, name, "Port", 1);
-        device.Baud = registry.LoadLong(name, QStringLiteral("Baud"), 19200);
-        device.Parity = loadField<quint8>(registry, name, "Parity", 0);
-        device.DataBits = loadField<quint8>(registry, name, "DataBits", 8);
-        device.StopBits = static_cast<float>(registry.LoadLong(name, QStringLiteral("StopBits"), 1));
-        device.Protocol = loadField<quint8>(registry, name, "Protocol", 0);
-        device.Termination = loadField<qint16>(registry, name, "Termination", 13);
-        device.ReadTimeout = registry.LoadLong(name, QStringLiteral("ReadTimeout"), 5000);
-        device.PortName = registry.LoadString(name, QStringLiteral("PortName"), {});
+        device.Port = loadField<quint8>(registry, name, "Port", device.Port);
+        device.Baud = loadField<qint32>(registry, name, "Baud", device.Baud);
+        device.Parity = loadField<quint8>(registry, name, "Parity", device.Parity);
+        device.DataBits = loadField<quint8>(registry, name, "DataBits", device.DataBits);
+        device.StopBits =
+            static_cast<float>(loadField<qint32>(registry, name, "StopBits", qint32(device.StopBits)));
+        device.Protocol = loadField<quint8>(registry, name, "Protocol", device.Protocol);
+        device.Termination = loadField<qint16>(registry, name, "Termination", device.Termination);
+        device.ReadTimeout = loadField<qint32>(registry, name, "ReadTimeout", device.ReadTimeout);
+        device.PortName = registry.LoadString(name, QStringLiteral("PortName"), {}, nullptr, REG_USE_DEFAULT,
+                                              KEY_USE_DEFAULT, CHOICE_DONT);
     }
+    registry.RollbackTransaction();
+    mStored = mDevices;
     return true;
 }
 
 bool CDevices::Save() {
+    mError.clear();
     for (const CDevice& device : mDevices) {
-        if (CheckName(device.DisplayName, &device) != NAME_OK) return false;
+        if (const NameCheck check = CheckName(device.DisplayName, &device); check != NAME_OK) {
+            mError = QStringLiteral("\"%1\": %2").arg(device.DisplayName, NameCheckText(check));
+            return false;
+        }
     }
     CRegistry registry = deviceConfigKey();
+    auto failed = [&] {
+        mError =
+            QStringLiteral("the configurations could not be saved: %1")
+                .arg(registry.LastError().isEmpty() ? QStringLiteral("the settings store refused a value")
+                                                    : registry.LastError());
+        registry.RollbackTransaction();
+        return false;
+    };
+    // Everything below happens on the configurations as they are stored now, under the store's lock.
+    if (!registry.BeginTransaction(true)) return failed();
+    QStringList stored;
+    registry.GetSubKeys({}, stored);
     bool ok = true;
-    // Every old key goes first, so a renamed configuration leaves nothing under its old name.
-    QStringList names;
-    if (registry.GetSubKeys({}, names)) {
-        for (const QString& name : names) ok = deleteTree(registry, name) && ok;
+    auto remove = [&](const QString& name) {
+        if (!stored.contains(name)) return;
+        ok = deleteTree(registry, name) && ok;
+        stored.removeAll(name);
+    };
+    // Removed, and the old names of renamed ones.
+    for (const CDevice& before : mStored) {
+        const auto now = findById(mDevices, before.ID);
+        if (now == mDevices.end() || now->DisplayName != before.DisplayName) remove(before.DisplayName);
     }
     for (const CDevice& device : mDevices) {
+        const auto before = findById(mStored, device.ID);
+        // Unchanged: what is stored now stays, even if another program changed or deleted it meanwhile.
+        if (before != mStored.end() && before->SameSettings(device)) continue;
         const QString& key = device.DisplayName;
+        // One configuration per name, capitals ignored as in the registry; the whole key is rewritten,
+        // so nothing of an earlier configuration of that name stays.
+        if (!stored.contains(key)) {
+            for (const QString& other : QStringList(stored)) {
+                if (other.compare(key, Qt::CaseInsensitive) == 0) remove(other);
+            }
+        }
+        remove(key);
         auto saveLong = [&](const char* name, qint32 value) {
             qint32 result = 0;
             registry.SaveLong(key, QLatin1String(name), value, &result);
-            ok = ok && result == kDone;
+            ok = ok && result == kRead;
         };
         saveLong("Port", device.Port);
         saveLong("Baud", device.Baud);
@@ -140,7 +202,9 @@ bool CDevices::Save() {
         saveLong("ReadTimeout", device.ReadTimeout);
         qint32 result = 0;
         registry.SaveString(key, QStringLiteral("PortName"), device.PortName, &result);
-        ok = ok && result == kDone;
+        ok = ok && result == kRead;
     }
-    return ok;
+    if (!ok || !registry.CommitTransaction()) return failed();
+    mStored = mDevices;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <list>
 
 #include "CDevice.h"
@@ -32,13 +33,28 @@ public:
     NameCheck CheckName(const QString& name, const CDevice* self = nullptr) const;
     static QString NameCheckText(NameCheck check);
 
-    // Replaces the list by the stored configurations, numbered from 0 in the registry's order.
+    // Replaces the list by the stored configurations, numbered from 0 in the registry's order. Writes
+    // nothing: a missing value gets its default in the record only, so a store that cannot be written
+    // loads the same. A stored name that breaks the name rules is left out and named in Warnings().
+    // False, with ErrorText(), when the stored configurations cannot be read.
     bool Load();
-    // Replaces the stored configurations by the list. A list with a name that breaks the name rules is
-    // not saved at all (false), since it would overwrite or misplace another configuration; false
-    // too when a value could not be written.
+    // Stores what the list changed since it was loaded (or last saved): new and changed configurations
+    // are written, removed ones and the old names of renamed ones deleted. It is one transaction on
+    // the configurations as they are stored at that moment, so a configuration another program saved
+    // meanwhile stays, and a failure stores nothing. A list with a name that breaks the name rules is
+    // not saved at all (false), since it would overwrite or misplace another configuration; false,
+    // with ErrorText(), when the configurations could not be stored.
     bool Save();
+
+    // What the last Load left out, one text each.
+    QStringList Warnings() const { return mWarnings; }
+    // Why the last Load or Save failed, for the operator; empty after success.
+    QString ErrorText() const { return mError; }
 
 private:
     std::list<CDevice> mDevices;
+    // The records as last loaded or saved, to tell what the list changed.
+    std::list<CDevice> mStored;
+    QStringList mWarnings;
+    QString mError;
 };

@@ -5,11 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "SettingsFolder.h"
 #include "CRegistry.h"
+#include "FileSizeLimit.h"
+#include "SettingsFolder.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,6 +36,11 @@ QString peek(const QString& fullKey, const QString& name) {
     const QString text =
         registry.LoadString({}, name, {}, &result, REG_USE_DEFAULT, KEY_USE_DEFAULT, CHOICE_DONT);
     return result == kDone ? text : QStringLiteral("<missing>");
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 bool keyExists(const QString& fullKey) {
@@ -325,6 +336,21 @@ private slots:
         QCOMPARE(untouched, QStringList{"keep"});
     }
 
+    // A name longer than the registry allows (a file edited by hand) does not hide its siblings.
+    void subKeysWithAnOverlongName() {
+        QVERIFY(store(kBase + "\\Lists").SaveLong("Short", "N", 1));
+        QFile file(iniFile());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("[Software]\nTessaly%20GmbH\\Lumora\\Lists\\" + QByteArray(300, 'L') +
+                   "\\N=dword:00000002\n");
+        file.write("Tessaly%20GmbH\\Lumora\\Lists\\Zed\\N=dword:00000003\n");
+        file.close();
+        CRegistry registry = store(kBase + "\\Lists");
+        QStringList names;
+        QVERIFY(registry.GetSubKeys({}, names));
+        QCOMPARE(names, (QStringList{QString(300, 'L'), "Short", "Zed"}));
+    }
+
     void subKeysOfMissingKey() {
         CRegistry registry = store();
         registry.setAutoCreateKey(false);
@@ -460,7 +486,186 @@ private slots:
         }
     }
 
+    // A write that fails part-way, as on a full disk, leaves the file as it was and says why; the
+    // operation's result shows that nothing was written.
+    void failedWriteKeepsTheFile_data() {
+        QTest::addColumn<int>("percentOfOldFile");
+        QTest::newRow("nothing fits") << 0;
+        QTest::newRow("half of the old file fits") << 50;
+        QTest::newRow("more than the old file fits") << 150;
+    }
+    void failedWriteKeepsTheFile() {
+        QFETCH(int, percentOfOldFile);
+        CRegistry registry = store();
+        for (int i = 0; i < 20; ++i) QVERIFY(registry.SaveLong("Config " + QString::number(i), "Baud", 9600));
+        const QString file = iniFile();
+        const QByteArray before = contents(file);
+        qint32 result = 0;
+        bool saved = false;
+        {
+            FileSizeLimit limit(before.size() * percentOfOldFile / 100);
+            if (!limit.active()) QSKIP("the file size limit cannot be set here");
+            saved = registry.SaveString("Config 3", "Note", QString(before.size(), 'x'), &result);
+        }
+        QVERIFY(saved);  // the key was there
+        QCOMPARE(result, qint32(RES_KEY_ACCESS_SUCCESS));
+        QVERIFY2(registry.LastError().contains(file), qPrintable(registry.LastError()));
+        QCOMPARE(contents(file), before);
+        QCOMPARE(QDir(mSettings.path()).entryList(QDir::Files), QStringList{"HKEY_CURRENT_USER.ini"});
+        // A new key that cannot be stored is no success at all.
+        {
+            FileSizeLimit limit(before.size() / 2);
+            QVERIFY(!registry.SaveLong("Config new", "Baud", 9600));
+        }
+        QCOMPARE(contents(file), before);
+        QVERIFY(registry.SaveString("Config 3", "Note", "fits", &result));
+        QCOMPARE(result, kDone);
+        QVERIFY(registry.LastError().isEmpty());
+    }
+
+    // A transaction's saves are seen by others only when it commits, all at once; a commit that fails
+    // stores none of them.
+    void transactionStoresAllOrNothing() {
+        CRegistry registry = store(kBase + "\\Batch");
+        QVERIFY(registry.BeginTransaction(true));
+        for (int i = 0; i < 50; ++i) {
+            qint32 result = 0;
+            QVERIFY(registry.SaveLong(QString::number(i), "N", i, &result));
+            QCOMPARE(result, kDone);
+        }
+        QCOMPARE(registry.LoadLong("7", "N", 0), 7);
+        QCOMPARE(peek(kBase + "\\Batch\\7", "N"), QStringLiteral("<missing>"));
+        QVERIFY(registry.CommitTransaction());
+        QCOMPARE(peek(kBase + "\\Batch\\7", "N"), QStringLiteral("7"));
+
+        const QByteArray before = contents(iniFile());
+        QVERIFY(registry.BeginTransaction(true));
+        for (int i = 50; i < 100; ++i) QVERIFY(registry.SaveLong(QString::number(i), "N", i));
+        QVERIFY(registry.DeleteKey("7"));
+        {
+            FileSizeLimit limit(before.size());
+            if (!limit.active()) QSKIP("the file size limit cannot be set here");
+            QVERIFY(!registry.CommitTransaction());
+        }
+        QVERIFY(registry.LastError().contains(iniFile()));
+        QCOMPARE(contents(iniFile()), before);
+
+        // Rolled back, nothing is stored either.
+        QVERIFY(registry.BeginTransaction(true));
+        QVERIFY(registry.SaveLong("60", "N", 60));
+        registry.RollbackTransaction();
+        QCOMPARE(contents(iniFile()), before);
+    }
+
+    // A store that cannot be read is not an empty one: operations fail and name the file and the reason.
+    void unreadableStore_data() {
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("the folder is a file") << "folder is a file";
+        QTest::newRow("the file is a folder") << "file is a folder";
+        QTest::newRow("no permission") << "no permission";
+    }
+    void unreadableStore() {
+        QFETCH(QString, problem);
+        QVERIFY(store().SaveString({}, "V", "stored"));
+        if (problem == "folder is a file") {
+            const QString blocker = QDir(mSettings.path()).filePath("plain-file");
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            qputenv("LUMORA_SETTINGS_DIR", blocker.toLocal8Bit());
+        } else if (problem == "file is a folder") {
+            QVERIFY(QFile::remove(iniFile()));
+            QVERIFY(QDir().mkpath(iniFile()));
+        } else {
+#ifdef Q_OS_UNIX
+            if (::geteuid() == 0) QSKIP("permissions do not hold for the superuser");
+#endif
+            QVERIFY(QFile::setPermissions(iniFile(), QFileDevice::Permissions()));
+        }
+        const QString file = iniFile();
+        CRegistry registry = store();
+        qint32 result = 42;
+        QCOMPARE(registry.LoadString({}, "V", "default", &result), QString());
+        QCOMPARE(result, 42);
+        QVERIFY2(registry.LastError().contains(file), qPrintable(registry.LastError()));
+        QStringList names;
+        QVERIFY(!registry.GetSubKeys({}, names));
+        QVERIFY(!registry.LastError().isEmpty());
+        QVERIFY(!registry.BeginTransaction(false));
+        QVERIFY(!registry.SaveString({}, "V", "x"));
+        QVERIFY(registry.LastError().contains(file));
+    }
+
+    // A file saved by an editor that puts a byte-order mark first reads as without it, and a change to
+    // it is stored and reported as stored.
+    void byteOrderMark() {
+        QFile file(iniFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF[Software]\r\nTessaly%20GmbH\\Lumora\\Language=GER\r\n");
+        file.close();
+        CRegistry registry = store();
+        qint32 result = 0;
+        QVERIFY(registry.SaveString({}, "Vendor", "quillon", &result));
+        QCOMPARE(result, kDone);
+        QCOMPARE(registry.LoadString({}, "Language", {}), QStringLiteral("GER"));
+        QCOMPARE(registry.LoadString({}, "Vendor", {}), QStringLiteral("quillon"));
+    }
+
+    // Settings files written by the settings library of earlier builds read the same, and what the
+    // store writes reads back the same through that library.
+    void formerFilesReadTheSame_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "COM1";
+        QTest::newRow("empty") << "";
+        QTest::newRow("commas") << "a,b, c";
+        QTest::newRow("blanks around") << "  padded  ";
+        QTest::newRow("ini syntax") << "k=v; [x] #y";
+        QTest::newRow("quote and backslash") << "say \"C:\\x\"";
+        QTest::newRow("control characters") << "tab\there\nnew line\x01"
+                                               "1f";
+        QTest::newRow("at sign first") << "@ByteArray(not really)";
+        QTest::newRow("not latin") << "Grüße € Ω 😀";
+        QTest::newRow("looks like a number") << "dword:0000002a";
+    }
+    void formerFilesReadTheSame() {
+        QFETCH(QString, text);
+        const QString group = "Software/Tessaly GmbH/Lumora/Compat";
+        {
+            QSettings former(iniFile(), QSettings::IniFormat);
+            former.setValue(group + "/Text", text);
+            former.setValue(group + "/Bytes", QByteArray("\x01\x02 raw"));
+            former.setValue(group + "/List", QStringList{"one", "two"});
+            former.setValue(group + "/Größe 1", "x");
+            former.sync();
+            QCOMPARE(former.status(), QSettings::NoError);
+        }
+        CRegistry registry = store(kBase + "\\Compat");
+        // A text that looks like one of the store's own numbers is one, as it always was.
+        const QString expected = text.startsWith("dword:") ? QStringLiteral("42") : text;
+        QCOMPARE(registry.LoadString({}, "Text", "default"), expected);
+        QCOMPARE(registry.LoadString({}, "List", "default"), QStringLiteral("one,two"));
+        QCOMPARE(registry.LoadString({}, "Größe 1", "default"), QStringLiteral("x"));
+        qint32 result = 0;
+        QCOMPARE(registry.LoadString({}, "Bytes", "default", &result), QString());
+        QCOMPARE(result, kDone);
+
+        QVERIFY(registry.SaveString({}, "Again", text));
+        // Read through a copy, so that the library reads the file afresh.
+        const QString copy = QDir(mSettings.path()).filePath("copy.ini");
+        QVERIFY(QFile::copy(iniFile(), copy));
+        const QSettings former(copy, QSettings::IniFormat);
+        QCOMPARE(former.status(), QSettings::NoError);
+        QCOMPARE(former.value(group + "/Text").toString(), text);
+        QCOMPARE(former.value(group + "/Again").toString(), text.startsWith("dword:") ? "sz:" + text : text);
+        QCOMPARE(former.value(group + "/Bytes").toByteArray(), QByteArray("\x01\x02 raw"));
+        QCOMPARE(former.value(group + "/Größe 1").toString(), QStringLiteral("x"));
+    }
+
 private:
+    QString iniFile() const {
+        return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath("HKEY_CURRENT_USER.ini");
+    }
+
     SettingsFolder mSettings;
 };
 

@@ -1,17 +1,52 @@
 // lumora config and --config, run in-process on a temporary settings folder.
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
-#include "SettingsFolder.h"
 #include "Cli.h"
-#include "InProcessCli.h"
 #include "ConnectionOptions.h"
+#include "FileSizeLimit.h"
+#include "InProcessCli.h"
+#include "SettingsFolder.h"
 
 namespace {
 
 CliRun lumora(const QStringList& arguments) { return runLumora(arguments); }
+
+QString settingsFile() {
+    return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath("HKEY_CURRENT_USER.ini");
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeSettings(const QByteArray& text) {
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+const QByteArray kLabOnlyBaud =
+    "[Software]\r\nTessaly%20GmbH\\Lumora\\DeviceConfig\\Lab\\Baud=dword:00002580\r\n";
+
+// A configuration with every value, as a Windows editor saves it.
+QByteArray labComplete() {
+    QByteArray text = "[Software]\r\n";
+    for (const char* value :
+         {"Baud=dword:00002580", "DataBits=dword:00000008", "Parity=dword:00000000", "Port=dword:00000001",
+          "PortName=", "Protocol=dword:00000000", "ReadTimeout=dword:00001388", "StopBits=dword:00000001",
+          "Termination=dword:0000000d"})
+        text += QByteArray("Tessaly%20GmbH\\Lumora\\DeviceConfig\\Lab\\") + value + "\r\n";
+    return text;
+}
 
 }  // namespace
 
@@ -96,6 +131,142 @@ private slots:
         QCOMPARE(options.handshaking, std::optional<qint32>(1));
         QCOMPARE(options.termination, 10);
         QCOMPARE(options.readTimeout, 900);
+    }
+
+    // On a nearly full disk a change fails with the reason and leaves the settings file as it was.
+    void fullDisk() {
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(lumora({"config", "set", QStringLiteral("Config %1").arg(i)}).code, 0);
+        const QByteArray before = contents(settingsFile());
+        CliRun run;
+        {
+            FileSizeLimit fullDisk(before.size() - 100);
+            if (!fullDisk.active()) QSKIP("the file size limit cannot be set here");
+            run = lumora({"config", "set", "Config 7", "--baud", "9600"});
+            QCOMPARE(run.code, 1);
+            // Reading needs no room.
+            const CliRun list = lumora({"config", "list"});
+            QCOMPARE(list.code, 0);
+            QCOMPARE(list.out.count('\n'), 6);
+        }
+        QVERIFY2(run.err.contains("could not be saved") && run.err.contains(settingsFile()),
+                 qPrintable(run.err));
+        QCOMPARE(contents(settingsFile()), before);
+    }
+
+    // Commands that only read write nothing, and a missing value reads as its default.
+    void readingWritesNothing() {
+        writeSettings(kLabOnlyBaud);
+        const QByteArray before = contents(settingsFile());
+        QCOMPARE(lumora({"config", "list"}).out, QStringLiteral("Lab\n"));
+        const CliRun run = lumora({"config", "show", "lab"});
+        QCOMPARE(run.out, QStringLiteral("name: Lab\nport: 1\nport-name: \nbaud: 9600\nparity: none\n"
+                                         "data-bits: 8\nstop-bits: 1\nhandshake: none\ntermination: cr\n"
+                                         "read-timeout: 5000\n"));
+        QCommandLineParser parser;
+        parser.addOptions(ConnectionOptions::commandLineOptions());
+        QVERIFY(parser.parse({"lumora", "--config", "Lab"}));
+        ConnectionOptions options;
+        QCOMPARE(ConnectionOptions::parse(parser, options), std::nullopt);
+        QCOMPARE(options.port, QVariant(1));
+        QCOMPARE(options.dataBits, 8);
+        QCOMPARE(options.stopBits, 1);
+        QCOMPARE(options.termination, 13);
+        QCOMPARE(options.readTimeout, 5000);
+        QCOMPARE(contents(settingsFile()), before);
+        QCOMPARE(QDir(mSettings.path()).entryList(QDir::Files), QStringList{"HKEY_CURRENT_USER.ini"});
+    }
+
+    // A settings file saved by an editor that puts a byte-order mark first: the first change is stored
+    // and reported as stored.
+    void byteOrderMark() {
+        writeSettings("\xEF\xBB\xBF" + labComplete());
+        const CliRun run = lumora({"config", "set", "Lab", "--parity", "even"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        QVERIFY2(lumora({"config", "show", "Lab"}).out.contains("baud: 9600\nparity: even\n"), "");
+    }
+
+    // A store that cannot be read is named with the reason, not shown as empty.
+    void unreadableStore_data() {
+        QTest::addColumn<bool>("folderIsAFile");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        for (const bool folderIsAFile : {true, false}) {
+            const char* problem = folderIsAFile ? "folder is a file: " : "file is a folder: ";
+            QTest::addRow("%slist", problem) << folderIsAFile << QStringList{"config", "list"} << 1;
+            QTest::addRow("%sshow", problem) << folderIsAFile << QStringList{"config", "show", "Lab"} << 1;
+            QTest::addRow("%sset", problem) << folderIsAFile << QStringList{"config", "set", "Lab"} << 1;
+            QTest::addRow("%s--config", problem)
+                << folderIsAFile << QStringList{"identify", "--config", "Lab"} << 2;
+        }
+    }
+    void unreadableStore() {
+        QFETCH(bool, folderIsAFile);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QString path;
+        if (folderIsAFile) {
+            path = QDir(mSettings.path()).filePath("plain-file");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            qputenv("LUMORA_SETTINGS_DIR", path.toLocal8Bit());
+        } else {
+            QVERIFY(QDir().mkpath(settingsFile()));
+        }
+        const CliRun run = lumora(arguments);
+        QCOMPARE(run.code, code);
+        QVERIFY2(run.err.contains(settingsFile()) && run.err.contains("cannot be read"), qPrintable(run.err));
+    }
+
+    // A name the store cannot use hides nothing else: it is named in a warning, and a change to
+    // another configuration keeps every stored one as it was.
+    void unusableStoredName() {
+        writeSettings(kLabOnlyBaud + "Tessaly%20GmbH\\Lumora\\DeviceConfig\\" + QByteArray(300, 'x') +
+                      "\\Baud=dword:00002580\r\n");
+        CliRun run = lumora({"config", "list"});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringLiteral("Lab\n"));
+        QVERIFY2(run.err.startsWith("warning: ") && run.err.contains(QString(300, 'x')), qPrintable(run.err));
+        run = lumora({"config", "set", "Van", "--baud", "4800"});
+        QCOMPARE(run.code, 0);
+        QVERIFY(lumora({"config", "show", "Lab"}).out.contains("baud: 9600\n"));
+        QVERIFY(contents(settingsFile()).contains(QByteArray(300, 'x') + "\\Baud=dword:00002580"));
+    }
+
+    // Programs changing the configurations at the same time lose nothing that any of them kept.
+    void parallelRunsLoseNothing() {
+        QStringList expected;
+        for (int i = 1; i <= 6; ++i) {
+            const QString name = QStringLiteral("Stored %1").arg(i);
+            QCOMPARE(lumora({"config", "set", name}).code, 0);
+            expected << name;
+        }
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 1; i <= 10; ++i) {
+            auto process = std::make_unique<QProcess>();
+            const QString name = QStringLiteral("Parallel %1").arg(i, 2, 10, QLatin1Char('0'));
+            expected << name;
+            process->start(QStringLiteral(LUMORA_PATH), {"config", "set", name, "--baud", "9600"});
+            runs.push_back(std::move(process));
+        }
+        // Changes of stored ones at the same time.
+        for (int i = 1; i <= 2; ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->start(QStringLiteral(LUMORA_PATH),
+                           {"config", "set", QStringLiteral("Stored %1").arg(i), "--parity", "odd"});
+            runs.push_back(std::move(process));
+        }
+        for (auto& process : runs) {
+            QVERIFY(process->waitForFinished(60000));
+            QCOMPARE(process->exitCode(), 0);
+            QCOMPARE(process->readAllStandardError(), QByteArray());
+        }
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(lumora({"config", "list"}).out, expected.join('\n') + '\n');
+        QVERIFY(lumora({"config", "show", "Stored 2"}).out.contains("parity: odd\n"));
+        QVERIFY(lumora({"config", "show", "Parallel 07"}).out.contains("baud: 9600\n"));
     }
 
 private:

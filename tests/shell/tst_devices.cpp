@@ -1,15 +1,19 @@
 // Interface configurations through the settings store, in a temporary settings folder, and their
 // hand-over to the driver.
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "SettingsFolder.h"
 #include "CAppConfig.h"
 #include "CDevices.h"
 #include "CDriver.h"
 #include "CRegistry.h"
 #include "FakeSerialPort.h"
+#include "FileSizeLimit.h"
+#include "SettingsFolder.h"
 
 namespace {
 
@@ -27,15 +31,49 @@ QStringList storedNames() {
 
 CDevice& addDevice(CDevices& devices, const QString& name, qint32 id = 0) {
     CDevice& device = devices.Add();
+    device = CDevice::WithDefaults();
     device.ID = id;
     device.DisplayName = name;
-    device.Port = 1;
-    device.Baud = 19200;
-    device.DataBits = 8;
-    device.StopBits = 1;
-    device.Termination = 13;
-    device.ReadTimeout = 5000;
     return device;
+}
+
+QString settingsFile() {
+    return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath("HKEY_CURRENT_USER.ini");
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Lines of a settings file holding configurations under the names given, each with only its baud rate.
+// The store escapes "%", "/" and "\\" in a name, and the file escapes what is not a letter or digit.
+QByteArray handWritten(const QStringList& names) {
+    QByteArray text = "[Software]\n";
+    for (QString name : names) {
+        name.replace("%", "%25").replace("/", "%2F").replace("\\", "%5C");
+        QByteArray key;
+        for (const QChar ch : name) {
+            if (ch.isLetterOrNumber() && ch.unicode() < 0x80)
+                key += char(ch.unicode());
+            else
+                key += "%" + QByteArray::number(ch.unicode(), 16).rightJustified(2, '0').toUpper();
+        }
+        text += "Tessaly%20GmbH\\Lumora\\DeviceConfig\\" + key + "\\Baud=dword:00001200\n";
+    }
+    return text;
+}
+
+void writeSettings(const QByteArray& text) {
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+QStringList namesOf(const CDevices& devices) {
+    QStringList names;
+    for (const CDevice& device : devices) names << device.DisplayName;
+    return names;
 }
 
 }  // namespace
@@ -134,16 +172,28 @@ private slots:
         QVERIFY(devices.Devices(3) == nullptr);
     }
 
-    // Missing values get their defaults, and the defaults are stored; a number that does not fit its
-    // field gets the default as well.
+    // Missing values get their defaults, and loading stores nothing; a number that does not fit its
+    // field gets the default as well. A store that cannot be written loads the same.
+    void defaultsAndRanges_data() {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("writable store") << true;
+        QTest::newRow("store that cannot be written") << false;
+    }
     void defaultsAndRanges() {
+        QFETCH(bool, writable);
         CRegistry registry = deviceConfig();
         QVERIFY(registry.SaveLong("Bare", "Baud", 4800));
         QVERIFY(registry.SaveLong("Odd", "Port", 300));
         QVERIFY(registry.SaveLong("Odd", "Termination", 70000));
         QVERIFY(registry.SaveLong("Odd", "DataBits", -1));
+        const QByteArray before = contents(settingsFile());
+        const QFileInfo stamp(settingsFile());
         CDevices devices;
-        QVERIFY(devices.Load());
+        {
+            FileSizeLimit noWrites(writable ? (qint64(1) << 40) : 0);
+            if (!noWrites.active()) QSKIP("the file size limit cannot be set here");
+            QVERIFY(devices.Load());
+        }
         const CDevice& bare = *devices.FindByName("Bare");
         QCOMPARE(bare.Port, quint8(1));
         QCOMPARE(bare.Baud, 4800);
@@ -154,13 +204,114 @@ private slots:
         QCOMPARE(bare.Termination, qint16(13));
         QCOMPARE(bare.ReadTimeout, 5000);
         QCOMPARE(bare.PortName, QString());
-        QCOMPARE(registry.LoadLong("Bare", "ReadTimeout", 0, nullptr, REG_USE_DEFAULT, KEY_USE_DEFAULT,
-                                   CHOICE_DONT),
-                 5000);
         const CDevice& odd = *devices.FindByName("odd");
         QCOMPARE(odd.Port, quint8(1));
         QCOMPARE(odd.Termination, qint16(13));
         QCOMPARE(odd.DataBits, quint8(8));
+        QCOMPARE(contents(settingsFile()), before);
+        QCOMPARE(QFileInfo(settingsFile()).lastModified(), stamp.lastModified());
+        QCOMPARE(QDir(mSettings.path()).entryList(QDir::Files), QStringList{"HKEY_CURRENT_USER.ini"});
+    }
+
+    // Two programs that loaded the same list and save their changes one after the other both keep
+    // their changes, and neither brings back what the other deleted.
+    void savesMergeWithWhatIsStored() {
+        CDevices initial;
+        for (const char* name : {"C1", "C2", "C3", "C4"}) addDevice(initial, name);
+        QVERIFY(initial.Save());
+
+        CDevices first;
+        CDevices second;
+        QVERIFY(first.Load());
+        QVERIFY(second.Load());
+        addDevice(first, "Added by first", -1);
+        first.Remove(first.FindByName("C1")->ID);
+        first.FindByName("C3")->DisplayName = "C3 renamed";
+        QVERIFY(first.Save());
+
+        addDevice(second, "Added by second", -1);
+        second.FindByName("C2")->Baud = 9600;
+        QVERIFY(second.Save());
+
+        CDevices after;
+        QVERIFY(after.Load());
+        QCOMPARE(namesOf(after),
+                 (QStringList{"Added by first", "Added by second", "C2", "C3 renamed", "C4"}));
+        QCOMPARE(after.FindByName("C2")->Baud, 9600);
+        QCOMPARE(after.FindByName("C3 renamed")->Baud, 19200);
+
+        // Saved again, a list saves only what changed since.
+        second.FindByName("C4")->Parity = 2;
+        QVERIFY(second.Save());
+        QVERIFY(after.Load());
+        QCOMPARE(after.Count(), 5);
+        QCOMPARE(after.FindByName("C4")->Parity, quint8(2));
+    }
+
+    // What no operation could address again, or would confuse with another configuration, is left out
+    // with a warning and left as it is stored; the rest loads and saves as usual.
+    void storedNamesThatCannotBeUsed() {
+        const QString tooLong(300, 'L');
+        writeSettings(handWritten({"Lab", tooLong, "Van", "a/b", "LAB"}));
+        CDevices devices;
+        QVERIFY(devices.Load());
+        // Of two names in different capitals, the first in the registry's order stays.
+        QCOMPARE(namesOf(devices), (QStringList{"LAB", "Van"}));
+        const QStringList warnings = devices.Warnings();
+        QCOMPARE(warnings.size(), 3);
+        QVERIFY2(warnings.filter("\"a/b\"").size() == 1, qPrintable(warnings.join('\n')));
+        QVERIFY(warnings.filter("\"Lab\"").size() == 1);
+        QVERIFY(warnings.filter(tooLong).size() == 1);
+        QCOMPARE(devices.FindByName("Van")->Baud, 4608);
+
+        devices.FindByName("Van")->Baud = 9600;
+        addDevice(devices, "New", -1);
+        QVERIFY2(devices.Save(), qPrintable(devices.ErrorText()));
+        CDevices after;
+        QVERIFY(after.Load());
+        QCOMPARE(namesOf(after), (QStringList{"LAB", "New", "Van"}));
+        QCOMPARE(after.FindByName("Van")->Baud, 9600);
+        QCOMPARE(after.FindByName("Lab")->Baud, 4608);
+        QCOMPARE(after.Warnings(), warnings);
+    }
+
+    // A save that cannot be written stores nothing, says why, and leaves the file as it was.
+    void failedSaveStoresNothing() {
+        CDevices devices;
+        for (int i = 0; i < 10; ++i) addDevice(devices, QStringLiteral("Config %1").arg(i));
+        QVERIFY(devices.Save());
+        const QByteArray before = contents(settingsFile());
+        QVERIFY(devices.Load());
+        devices.Remove(devices.FindByName("Config 0")->ID);
+        addDevice(devices, "Config new", -1);
+        for (CDevice& device : devices) device.Baud = 9600;
+        {
+            FileSizeLimit fullDisk(before.size() / 2);
+            if (!fullDisk.active()) QSKIP("the file size limit cannot be set here");
+            QVERIFY(!devices.Save());
+        }
+        QVERIFY2(devices.ErrorText().contains(settingsFile()), qPrintable(devices.ErrorText()));
+        QCOMPARE(contents(settingsFile()), before);
+        // Nothing was stored, so the next save still has everything to store.
+        QVERIFY(devices.Save());
+        CDevices after;
+        QVERIFY(after.Load());
+        QCOMPARE(after.Count(), 10);
+        QVERIFY(!after.FindByName("Config 0"));
+        QCOMPARE(after.FindByName("Config 5")->Baud, 9600);
+    }
+
+    // A store that cannot be read is not an empty list: Load fails and names the file and the reason.
+    void unreadableStore() {
+        QVERIFY(QDir().mkpath(settingsFile()));
+        CDevices devices;
+        addDevice(devices, "left over");
+        QVERIFY(!devices.Load());
+        QCOMPARE(devices.Count(), 0);
+        QVERIFY2(devices.ErrorText().contains(settingsFile()), qPrintable(devices.ErrorText()));
+        addDevice(devices, "New");
+        QVERIFY(!devices.Save());
+        QVERIFY(devices.ErrorText().contains(settingsFile()));
     }
 
     void nameRules_data() {
