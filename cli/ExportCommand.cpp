@@ -132,8 +132,8 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         if (result.deletionFailure == DeletionFailure::Unchanged)
             c.err << "The instrument did not delete its records: its database is the same as before.\n";
         else
-            c.err << "The instrument stopped answering while its records were being deleted; " << result.deleted
-                  << " of " << result.count << " records are known to be deleted.\n";
+            c.err << "The instrument stopped answering while its records were being deleted; "
+                  << result.deleted << " of " << result.count << " records are known to be deleted.\n";
         c.err << "The exported files are kept.\n";
         return EXIT_FAILED;
     }

@@ -226,8 +226,10 @@ void CDriver::RefreshDatabase() {
     guarded("RefreshDatabase", [&] {
         // "CD" gets no reply: the database's identification, asked for again, is the only sign that the
         // instrument acted on it, and a changed image is fetched so that the cache shows what is left.
-        if (mFirmwareV2) CheckDatabaseCache();
-        else if (!mSimulation) Send(QStringLiteral("PM"), true, true, true);
+        if (mFirmwareV2)
+            CheckDatabaseCache();
+        else if (!mSimulation)
+            Send(QStringLiteral("PM"), true, true, true);
     });
 }
 

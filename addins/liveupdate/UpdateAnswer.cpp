@@ -76,9 +76,10 @@ UpdateAnswer readUpdateAnswer(const QByteArray& reply) {
     const qsizetype start = firstVisible(text);
     const std::optional<int> code = leadingNumber(text.mid(start, 2));
     if (!code) {
-        answer.problem = start == text.size()
-                             ? QStringLiteral("the reply is empty")
-                             : QStringLiteral("it begins \"%1\" instead of an answer code").arg(opening(text.mid(start)));
+        answer.problem =
+            start == text.size()
+                ? QStringLiteral("the reply is empty")
+                : QStringLiteral("it begins \"%1\" instead of an answer code").arg(opening(text.mid(start)));
         return answer;
     }
     answer.code = *code;
@@ -110,7 +111,8 @@ UpdateAnswer readUpdateAnswer(const QByteArray& reply) {
     }
     if (!missing.isEmpty()) {
         answer.info = {};
-        answer.problem = QStringLiteral("the offer of new firmware lacks %1").arg(missing.join(QLatin1String(", ")));
+        answer.problem =
+            QStringLiteral("the offer of new firmware lacks %1").arg(missing.join(QLatin1String(", ")));
         return answer;
     }
     answer.valid = true;
