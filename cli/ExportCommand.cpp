@@ -129,7 +129,12 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     if (result.exported > 0 && !result.waypointFileName.isEmpty()) c.err << "waypoints: " << result.waypointFileName << '\n';
     if (options.clearAfterwards && result.count > 0 && !result.cleared) {
         c.out << text << '\n';
-        c.err << "The records could not all be deleted from the instrument.\n";
+        if (result.deletionFailure == DeletionFailure::Unchanged)
+            c.err << "The instrument did not delete its records: its database is the same as before.\n";
+        else
+            c.err << "The instrument stopped answering while its records were being deleted; "
+                  << result.deleted << " of " << result.count << " records are known to be deleted.\n";
+        c.err << "The exported files are kept.\n";
         return EXIT_FAILED;
     }
     c.out << text << '\n';

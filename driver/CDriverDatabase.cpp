@@ -224,7 +224,12 @@ void CDriver::RefreshDatabase() {
     }
     BusyScope busy(mBusyOperation);
     guarded("RefreshDatabase", [&] {
-        if (!mFirmwareV2 && !mSimulation) Send(QStringLiteral("PM"), true, true, true);
+        // "CD" gets no reply: the database's identification, asked for again, is the only sign that the
+        // instrument acted on it, and a changed image is fetched so that the cache shows what is left.
+        if (mFirmwareV2)
+            CheckDatabaseCache();
+        else if (!mSimulation)
+            Send(QStringLiteral("PM"), true, true, true);
     });
 }
 

@@ -10,3 +10,7 @@ void DriverExportSource::record(int number, DatabaseRecord& r) { mDriver.GetData
 void DriverExportSource::removeRecord(int number) { mDriver.RemoveDatabaseRecord(number, false); }
 void DriverExportSource::refresh() { mDriver.RefreshDatabase(); }
 bool DriverExportSource::success() { return mDriver.Success(); }
+std::optional<qint64> DriverExportSource::databaseIdentification() {
+    if (!mDriver.FirmwareV2()) return std::nullopt;
+    return mDriver.cachedIdentification();
+}

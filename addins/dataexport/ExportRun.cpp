@@ -135,11 +135,36 @@ void ExportRun::exportRecords(ExportResult& result) {
 }
 
 void ExportRun::deleteRecords(int count, ExportResult& result) {
-    bool allRemoved = true;
+    // Newer instruments answer nothing to a deletion; only a changed database identification, seen in the
+    // next exchange, shows that the deletions asked for before it were carried out.
+    const std::optional<qint64> before = mSource.databaseIdentification();
+    std::optional<qint64> seen = before;
+    int asked = 0;
     for (int i = count - 1; i >= 0; --i) {
         mSource.removeRecord(i);
-        allRemoved = allRemoved && mSource.success();
+        // An instrument that stopped answering would cost a time-out for every record left.
+        if (!mSource.success()) {
+            result.deletionFailure = DeletionFailure::NoAnswer;
+            return;
+        }
+        const std::optional<qint64> now = mSource.databaseIdentification();
+        if (now != seen) {
+            result.deleted = asked;
+            seen = now;
+        }
+        ++asked;
+        if (!before) result.deleted = asked;
     }
     mSource.refresh();
-    result.cleared = allRemoved && mSource.success();
+    if (!mSource.success()) {
+        result.deletionFailure = DeletionFailure::NoAnswer;
+        return;
+    }
+    if (before && mSource.databaseIdentification() == before) {
+        result.deletionFailure = DeletionFailure::Unchanged;
+        result.deleted = 0;
+        return;
+    }
+    result.deleted = count;
+    result.cleared = true;
 }

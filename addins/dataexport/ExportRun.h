@@ -25,6 +25,13 @@ struct ExportOptions {
     QLocale locale;
 };
 
+// Why the records were not all deleted after a clean export.
+enum class DeletionFailure {
+    None,
+    NoAnswer,   // an exchange failed; deleting stopped there
+    Unchanged,  // the instrument answered, but its database is the same as before
+};
+
 struct ExportResult {
     int count = 0;        // records in the instrument
     int exported = 0;     // records written (deleted ones are skipped)
@@ -32,6 +39,8 @@ struct ExportResult {
     int errorNumber = 0;
     QString errorDescription;
     bool cleared = false;  // the instrument's records were deleted
+    DeletionFailure deletionFailure = DeletionFailure::None;
+    int deleted = 0;  // records known to be deleted from the instrument
     QString waypointFileName;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "DatabaseRecord.h"
 
 class CDriver;
@@ -20,6 +22,9 @@ public:
     virtual void refresh() = 0;
     // Whether the last exchange succeeded.
     virtual bool success() = 0;
+    // What identifies the instrument's database as last reported, where the instrument has such a thing
+    // (firmware 2.0 and later); it changes whenever the database does.
+    virtual std::optional<qint64> databaseIdentification() { return std::nullopt; }
 };
 
 class DriverExportSource final : public ExportSource {
@@ -34,6 +39,7 @@ public:
     void removeRecord(int number) override;
     void refresh() override;
     bool success() override;
+    std::optional<qint64> databaseIdentification() override;
 
 private:
     CDriver& mDriver;

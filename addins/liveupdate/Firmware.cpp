@@ -101,6 +101,13 @@ QVariant Firmware::CheckForUpdate(const QString& URL, const DeviceInfoStruct& De
         QByteArray reply;
         if (!Download(address, {}, &reply, Port, Timeout)) return {};
         const UpdateAnswer answer = readUpdateAnswer(reply);
+        // An error page or an empty reply is no news of firmware.
+        if (!answer.valid) {
+            emit Error(
+                ERR_NOT_AN_ANSWER,
+                QStringLiteral("The update server's reply is not an update answer: %1.").arg(answer.problem));
+            return {};
+        }
         switch (answer.code) {
             case 0:
                 NewFirmwareAvailable = true;

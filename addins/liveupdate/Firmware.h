@@ -34,6 +34,7 @@ public:
         ERR_FILE = kObjectErrorBase + 104,
         ERR_BUSY = kObjectErrorBase + 105,
         ERR_UNEXPECTED = kObjectErrorBase + 106,
+        ERR_NOT_AN_ANSWER = kObjectErrorBase + 107,  // a reply body without the answer's code or keys
     };
     // The largest reply accepted; firmware files are far smaller.
     static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;

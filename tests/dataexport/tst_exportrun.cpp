@@ -18,6 +18,13 @@ struct TableSource : ExportSource {
     int failAtRecord = -1;
     bool ok = true;
     QStringList calls;
+    // Deletion faults: silent from the removal of this record on (they go from the last record down); an
+    // instrument with a database identification that acts on removals or ignores them.
+    int silentFromRemovalOf = -1;
+    std::optional<qint64> identification;
+    bool ignoresRemovals = false;
+    bool silent = false;
+    bool changePending = false;  // a removal shows in the identification at the next exchange
 
     QString serialNumber() override { return ok = true, "352100101"; }
     QString shortVersion() override { return ok = true, "HRV-F1 1.12"; }
@@ -29,14 +36,24 @@ struct TableSource : ExportSource {
         if (ok) r = records[n];
     }
     void removeRecord(int n) override {
-        ok = true;
         calls << QStringLiteral("remove %1").arg(n);
+        silent = silent || n == silentFromRemovalOf;
+        ok = !silent;
+        if (!ok) return;
+        answerIdentification();
+        changePending = identification && !ignoresRemovals;
     }
     void refresh() override {
-        ok = true;
         calls << "refresh";
+        ok = !silent;
+        if (ok) answerIdentification();
+    }
+    void answerIdentification() {
+        if (changePending) --*identification;
+        changePending = false;
     }
     bool success() override { return ok; }
+    std::optional<qint64> databaseIdentification() override { return identification; }
 };
 
 DatabaseRecord measurement(float rl, float qd, const QString& lat = {}, const QString& lon = {}) {
@@ -331,6 +348,67 @@ print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
                                          "'NoneType:None', 'int:21', 'int:55']")
                                      .arg(date));
         QCOMPARE(lines.value(4), QString("True"));
+    }
+
+    // An instrument gone silent costs one time-out, not one per record; what was deleted before is reported.
+    void deletionStopsAtTheFirstFailure_data() {
+        QTest::addColumn<int>("silentFrom");
+        QTest::addColumn<bool>("identified");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("deleted");
+        QTest::newRow("first removal") << 2 << false << QStringList{"remove 2"} << 0;
+        QTest::newRow("last removal") << 0 << false << QStringList{"remove 2", "remove 1", "remove 0"} << 2;
+        // Without a reply to a removal, only a changed identification in the next exchange shows it was done.
+        QTest::newRow("last removal, identified database")
+            << 0 << true << QStringList{"remove 2", "remove 1", "remove 0"} << 1;
+    }
+    void deletionStopsAtTheFirstFailure() {
+        QFETCH(int, silentFrom);
+        QFETCH(bool, identified);
+        QFETCH(QStringList, calls);
+        QFETCH(int, deleted);
+        TableSource source;
+        source.records = {measurement(1, 1), measurement(2, 2), measurement(3, 3)};
+        source.silentFromRemovalOf = silentFrom;
+        if (identified) source.identification = 4000;
+        ExportOptions o = textOptions("silent.txt");
+        o.clearAfterwards = true;
+        const ExportResult result = ExportRun(source, o).run();
+        QCOMPARE(result.failure, ExportFailure::None);
+        QCOMPARE(source.calls, calls);
+        QVERIFY(!result.cleared);
+        QCOMPARE(result.deletionFailure, DeletionFailure::NoAnswer);
+        QCOMPARE(result.deleted, deleted);
+        QCOMPARE(fileBytes(o.fileName).count("\r\n"), 4);  // the export stays
+    }
+
+    // Removals get no reply from newer instruments: an unchanged database after them is a failed deletion.
+    void deletionNeedsAChangedDatabase_data() {
+        QTest::addColumn<bool>("ignores");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("deleted");
+        QTest::newRow("carried out") << false << true << int(DeletionFailure::None) << 3;
+        QTest::newRow("ignored") << true << false << int(DeletionFailure::Unchanged) << 0;
+    }
+    void deletionNeedsAChangedDatabase() {
+        QFETCH(bool, ignores);
+        QFETCH(bool, cleared);
+        QFETCH(int, failure);
+        QFETCH(int, deleted);
+        TableSource source;
+        source.records = {measurement(1, 1), measurement(2, 2), measurement(3, 3)};
+        source.identification = 4000;
+        source.ignoresRemovals = ignores;
+        ExportOptions o = textOptions("identified.txt");
+        o.clearAfterwards = true;
+        const ExportResult result = ExportRun(source, o).run();
+        QCOMPARE(result.failure, ExportFailure::None);
+        QCOMPARE(source.calls, (QStringList{"remove 2", "remove 1", "remove 0", "refresh"}));
+        QCOMPARE(result.cleared, cleared);
+        QCOMPARE(int(result.deletionFailure), failure);
+        QCOMPARE(result.deleted, deleted);
+        QCOMPARE(fileBytes(o.fileName).count("\r\n"), 4);
     }
 
     void remainingTime_data() {

@@ -160,6 +160,8 @@ private slots:
     void imageIdIsTheSizeOfTheDownload();
     void deleteSeries_data();
     void deleteSeries();
+    void deletionFaults_data();
+    void deletionFaults();
     void simulatorAnswersOverPseudoTerminal();
     void databaseOverPseudoTerminal();
 };
@@ -565,6 +567,40 @@ void TestVirtualInstrument::deleteSeries() {
     const bool changed = remaining.size() != database.series.size();
     QCOMPARE(imageId(instrument) != before, changed);
     QCOMPARE(imageId(instrument), qint64(DatabaseImageWriter::image(instrument.database()).size()));
+}
+
+// Hosts must tell a deletion that was carried out from one that was not: an instrument that takes "CD"
+// and changes nothing, and one that falls silent at the first deleting command without acting on it.
+void TestVirtualInstrument::deletionFaults_data() {
+    QTest::addColumn<int>("generation");
+    QTest::addColumn<bool>("ignoreCd");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("afterwards");  // the reply to "GS" after the command
+
+    QTest::newRow("CD ignored") << 2 << true << QByteArray("CD 2009-03-03 08:00:00") << serialReply;
+    QTest::newRow("silent from CD") << 2 << false << QByteArray("CD 2009-03-03 08:00:00") << QByteArray();
+    QTest::newRow("silent from CM") << 1 << false << QByteArray("CM 2") << QByteArray();
+    QTest::newRow("silent from PM") << 1 << false << QByteArray("PM") << QByteArray();
+}
+
+void TestVirtualInstrument::deletionFaults() {
+    QFETCH(int, generation);
+    QFETCH(bool, ignoreCd);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, afterwards);
+
+    VirtualInstrument::Settings settings = generationSettings(generation, smallDatabase());
+    settings.ignoreSeriesDeletion = ignoreCd;
+    settings.silentFromDeletion = !ignoreCd;
+    VirtualInstrument instrument(settings);
+    const QByteArray image = instrument.image();
+    QCOMPARE(instrument.feed("GS\r"), serialReply);
+    QCOMPARE(instrument.feed(command + '\r'), QByteArray());
+    QCOMPARE(instrument.feed("GS\r"), afterwards);
+    QCOMPARE(instrument.statistics().recordsDeleted, 0);
+    QCOMPARE(instrument.statistics().recordsPurged, 0);
+    QCOMPARE(instrument.database().recordCount(), 3);
+    QCOMPARE(instrument.image(), image);
 }
 
 namespace {

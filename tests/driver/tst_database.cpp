@@ -213,6 +213,24 @@ private slots:
         QVERIFY(!rig.port->commands().contains("PM"));
     }
 
+    // "CD" gets no reply: asking for the identification again is how a deletion shows, and the changed
+    // image is fetched so that the cache holds what is left.
+    void newerFirmwareRefreshAsksForTheIdentification() {
+        NewFirmware rig(twoSeries());
+        rig.driver.RemoveDatabaseRecord(2);
+        QCOMPARE(rig.removals(), Bytes{"CD 2000-04-11 02:00:00"});
+        B first;
+        first.series(B::stamp(100, 3600)).texts(0x0001, {"Arnfeld"});
+        first.measurement(B::stamp(100, 3700), 250, 140).measurement(B::stamp(100, 3800), 260, 150).end();
+        rig.setImage(first);
+        rig.port->writes.clear();
+        rig.driver.RefreshDatabase();
+        QVERIFY(rig.driver.Success());
+        QCOMPARE(rig.port->commands(), (Bytes{"GD 0", "GD 1"}));
+        QCOMPARE(rig.driver.cachedIdentification(), first.bytes.size());
+        QCOMPARE(rig.driver.cachedRecordCount(), 2);
+    }
+
     void fifteenMetreRecords() {
         B b;
         b.series(B::stamp(1, 0)).measurement(B::stamp(1, 1), 300, 100, 0x6000).measurement(B::stamp(1, 2), 200, 90);

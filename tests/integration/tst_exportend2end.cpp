@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -173,6 +174,70 @@ private slots:
         QVERIFY(!commandsIn(log).isEmpty());
         for (const QString& command : commandsIn(log))
             QVERIFY2(!command.startsWith("CM") && !command.startsWith("PM") && !command.startsWith("CD"), qPrintable(command));
+    }
+
+    // An instrument that falls silent once its records are read: the first deletion goes unanswered and is
+    // the last one asked for, the files stay, and the run says so.
+    void silentBeforeDeletion_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("lastCommands");
+        QTest::addColumn<int>("count");  // records in the instrument, deleted ones included
+        QTest::newRow("older firmware") << "2100"
+                                        << "gen1" << QStringList{"CM 4"} << 5;
+        // "CD" is never answered; the identification asked for next is.
+        QTest::newRow("newer firmware") << "2600"
+                                        << "gen2" << QStringList{"CD 2010-03-02 10:00:00", "GD 0"} << 4;
+    }
+    void silentBeforeDeletion() {
+        QFETCH(QString, model);
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, lastCommands);
+        QFETCH(int, count);
+        const QString log = dir.filePath(fixture + "-silent.log");
+        const QString state = dir.filePath(fixture + "-silent.json");
+        const QString output = dir.filePath(fixture + "-silent.txt");
+        Devsim devsim;
+        QVERIFY2(devsim.start({"--model", model, "--records", kData + fixture + ".json",
+                               "--silent-from-deletion", "--command-log", log, "--state", state}),
+                 qPrintable(devsim.errorString()));
+        const Run r = lumora(
+            {"export", "--port", devsim.port(), "--output", output, "--clear", "--read-timeout", "500"});
+        devsim.stop();
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(
+            r.err.contains(QString("stopped answering while its records were being deleted; 0 of %1 records")
+                               .arg(count)),
+            qPrintable(r.err));
+        QVERIFY2(r.err.contains("The exported files are kept."), qPrintable(r.err));
+        const QStringList commands = commandsIn(log);
+        QCOMPARE(commands.mid(commands.size() - lastCommands.size()), lastCommands);
+        QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("recordsRemaining").toInt(-1), 4);
+        QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // An instrument that takes "CD" and deletes nothing (it expects another time text): the unchanged
+    // database shows that the deletion failed.
+    void ignoredSeriesDeletion() {
+        const QString state = dir.filePath("ignored.json");
+        const QString output = dir.filePath("ignored.txt");
+        Devsim devsim;
+        QVERIFY2(devsim.start(
+                     {"--model", "2600", "--records", kData + "gen2.json", "--ignore-cd", "--state", state}),
+                 qPrintable(devsim.errorString()));
+        const Run r = lumora({"export", "--port", devsim.port(), "--output", output, "--clear"});
+        devsim.stop();
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QString("4 Sets of Data have been exported successfully\n"));
+        QVERIFY2(r.err.contains("The instrument did not delete its records"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("The exported files are kept."), qPrintable(r.err));
+        const QJsonObject s = QJsonDocument::fromJson(bytesOf(state)).object();
+        QCOMPARE(s.value("recordsRemaining").toInt(-1), 4);
+        QVERIFY(s.value("commands").toVariant().toStringList().filter(QRegularExpression("^CD ")).size() >=
+                1);
+        QString diff = firstDifference(bytesOf(output), bytesOf(kData + "gen2_expected.txt"));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     void simulation() {

@@ -98,13 +98,46 @@ private slots:
             << true << true
             << QStringList{"HRV 2100+ firmware", "2.10", "Faster download = fewer waits", "hrv2100_210.s19"}
             << "";
-        QTest::newRow("keys in any capitals") << QByteArray("0\r\nFIRMWARE\r\ntitle=T\r\nVERSION=V\r\n")
-                                              << true << true << QStringList{"T", "V", "", ""} << "";
+        QTest::newRow("keys in any capitals")
+            << QByteArray("0\r\nFIRMWARE\r\ntitle=T\r\nVERSION=V\r\ndescription=\r\nfILEnAME=F\r\n") << true
+            << true << QStringList{"T", "V", "", "F"} << "";
         QTest::newRow("lines ending in LF only")
-            << QByteArray("0\nFirmware\nTitle=T\nVersion=V\nFileName=F\n") << true << true
-            << QStringList{"T", "V", "", "F"} << "";
-        QTest::newRow("new firmware without section") << QByteArray("0") << true << true << none << "";
-        QTest::newRow("empty body counts as 0") << QByteArray() << true << true << none << "";
+            << QByteArray("0\nFirmware\nTitle=T\nVersion=V\nDescription=D\nFileName=F\n") << true << true
+            << QStringList{"T", "V", "D", "F"} << "";
+        // What script pages print before the code is no part of it.
+        QTest::newRow("CR LF before the code") << QByteArray("\r\n1") << true << false << none << "";
+        QTest::newRow("blank lines before the code")
+            << QByteArray("\r\n\r\n \r\n0\r\nFirmware\r\nTitle=T\r\nVersion=V\r\nDescription=D\r\nFileName=F")
+            << true << true << QStringList{"T", "V", "D", "F"} << "";
+        QTest::newRow("byte-order mark before the code") << QByteArray(
+                                                                "\xEF\xBB\xBF"
+                                                                "1\r\n")
+                                                         << true << false << none << "";
+        // A key is the start of a line; the same word inside another line is not it.
+        QTest::newRow("key words inside values")
+            << QByteArray(
+                   "0\r\nFirmware\r\nTitle=Version 3, FileName fixed\r\nDescription=New Title=x\r\n"
+                   "Version=3.00\r\nFileName=f.s19\r\n")
+            << true << true << QStringList{"Version 3, FileName fixed", "3.00", "New Title=x", "f.s19"} << "";
+        // Replies that are no answer must not read as new firmware.
+        const QString invalid =
+            QStringLiteral("-2147221397 The update server's reply is not an update answer: ");
+        QTest::newRow("empty body, Content-Length: 0")
+            << QByteArray() << false << false << none << invalid + "the reply is empty.";
+        QTest::newRow("blank lines only")
+            << QByteArray("\r\n\r\n") << false << false << none << invalid + "the reply is empty.";
+        QTest::newRow("HTML page")
+            << QByteArray(
+                   "<!DOCTYPE html>\n<html><head><title>Firmware</title></head><body>Version=2</body></html>")
+            << false << false << none << invalid + "it begins \"<!DOCTYPE html>\" instead of an answer code.";
+        QTest::newRow("new firmware without section")
+            << QByteArray("0") << false << false << none
+            << invalid + "the offer of new firmware has no \"Firmware\" section.";
+        QTest::newRow("new firmware without its keys")
+            << QByteArray("0\r\nFirmware\r\nTitle=T\r\nVersion=V\r\n") << false << false << none
+            << invalid + "the offer of new firmware lacks Description, FileName.";
+        QTest::newRow("sign without a number") << QByteArray("-x") << false << false << none
+                                               << invalid + "it begins \"-x\" instead of an answer code.";
         QTest::newRow("91") << QByteArray("91\r\n") << false << false << none << "-2147221413 Invalid syntax";
         QTest::newRow("92") << QByteArray("92") << false << false << none
                             << "-2147221412 Can't open recordset";

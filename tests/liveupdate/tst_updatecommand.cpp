@@ -51,6 +51,9 @@ private slots:
         QTest::newRow("server code 91") << LoopbackServer::reply("91") << "Invalid syntax";
         QTest::newRow("error page") << LoopbackServer::reply("x", "HTTP/1.1 500 Internal Server Error")
                                     << "500";
+        QTest::newRow("HTML page") << LoopbackServer::reply("<html><body>Maintenance</body></html>")
+                                   << "The update server's reply is not an update answer";
+        QTest::newRow("empty reply") << LoopbackServer::reply("") << "the reply is empty";
     }
     void checkFailures() {
         QFETCH(QByteArray, reply);

@@ -210,6 +210,10 @@ QByteArrayList VirtualInstrument::execute(const QByteArray& command) {
     const auto it = table.constFind(mnemonic);
     if (it == table.cend() || (it->generation != 0 && it->generation != generation_))
         return {statusSyntaxError};
+    if (settings_.silentFromDeletion && (mnemonic == "CM" || mnemonic == "PM" || mnemonic == "CD")) {
+        settings_.silent = true;
+        return {};
+    }
     return (this->*it->handler)(argument);
 }
 
@@ -348,7 +352,7 @@ QByteArrayList VirtualInstrument::getDatabaseImage(const std::optional<QByteArra
 
 QByteArrayList VirtualInstrument::deleteSeries(const std::optional<QByteArray>& argument) {
     // The host does not read a reply to "CD", so none is sent, not even for a malformed time.
-    if (!argument) return {};
+    if (!argument || settings_.ignoreSeriesDeletion) return {};
     const QDateTime time = MeasurementDatabase::parseTime(QString::fromLatin1(*argument));
     if (!time.isValid()) return {};
     int series = 0;

@@ -40,6 +40,8 @@ public:
         std::optional<int> xoffAfterLines;  // once this many lines have been sent, XOFF and nothing ever again
         std::optional<int> noiseAtLine;     // this reply line (1 = the first) goes out with one character changed
         bool imageFormatError = false;      // the generation-2 image carries a damaged measurement entry
+        bool ignoreSeriesDeletion = false;  // "CD" changes nothing, as if its time text were not understood
+        bool silentFromDeletion = false;    // no "CM", "PM" or "CD" is done: silence from the first on
 
         MeasurementDatabase database;
         BootLoaderSimulation::Settings bootLoader;

@@ -293,6 +293,10 @@ int main(int argc, char* argv[]) {
          QStringLiteral("Write the database as loaded or generated to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("image-format-error"),
          QStringLiteral("Put a damaged measurement (RL 0xFFFF) into the database image.")},
+        {QStringLiteral("ignore-cd"),
+         QStringLiteral("Take \"CD\" without deleting anything, as if its time text were not understood.")},
+        {QStringLiteral("silent-from-deletion"),
+         QStringLiteral("Do not carry out the first CM, PM or CD, and answer nothing from it on.")},
         {QStringLiteral("baud"),
          QStringLiteral("Send at most N/10 characters per second, like a serial line (0: unpaced)."),
          QStringLiteral("N")},
@@ -344,6 +348,8 @@ int main(int argc, char* argv[]) {
         settings.stopAfterLines = parseCount(parser, QStringLiteral("stop-after"));
         if (!settings.stopAfterLines) return 1;
     }
+    settings.ignoreSeriesDeletion = parser.isSet(QStringLiteral("ignore-cd"));
+    settings.silentFromDeletion = parser.isSet(QStringLiteral("silent-from-deletion"));
     if (parser.isSet(QStringLiteral("garble-from"))) {
         const auto from = parseCount(parser, QStringLiteral("garble-from"));
         if (!from) return 1;
