@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <algorithm>
 
 #ifndef Q_OS_WIN
@@ -31,6 +32,17 @@ const QString kUnnamedValue = QStringLiteral("%default");
 // number (or like an escaped text) carry the text prefix.
 const QString kDwordPrefix = QStringLiteral("dword:");
 const QString kTextPrefix = QStringLiteral("sz:");
+
+#ifndef Q_OS_WIN
+// QLockFile keeps the system's reason to itself; a small file written beside it finds it (a full disk, say).
+QString lockFileFailure(const QString& folder) {
+    QTemporaryFile probe(folder + QStringLiteral("/.lumora-probe-XXXXXX"));
+    if (!probe.open()) return probe.errorString();
+    const QByteArray bytes(64, 'x');
+    if (probe.write(bytes) != bytes.size() || !probe.flush()) return probe.errorString();
+    return QStringLiteral("its lock file cannot be created");
+}
+#endif
 
 QString rootName(qint32 root) {
     switch (root) {
@@ -204,7 +216,7 @@ RegistryStore::RegistryStore(qint32 root, bool forWriting) : mRoot(root) {
             else if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
                 reason = qt_error_string(errno);  // a read-only file system, no permission
             else
-                reason = QStringLiteral("its lock file cannot be created");
+                reason = lockFileFailure(folder);
             mError = QStringLiteral("cannot store the settings in %1: %2").arg(mFile, reason);
             mLock.reset();
         }
