@@ -40,6 +40,10 @@ public:
         std::optional<int> xoffAfterLines;  // once this many lines have been sent, XOFF and nothing ever again
         std::optional<int> noiseAtLine;     // this reply line (1 = the first) goes out with one character changed
         bool imageFormatError = false;      // the generation-2 image carries a damaged measurement entry
+        // A line that loses bytes: of what the host sends, counted from the first byte on, the bytes from
+        // loseFrom on (loseCount of them) never arrive.
+        std::optional<qint64> loseFrom;
+        qint64 loseCount = 0;
 
         MeasurementDatabase database;
         BootLoaderSimulation::Settings bootLoader;
@@ -138,4 +142,5 @@ private:
     int commandsCompleted_ = 0;
     bool xoffSent_ = false;
     int linesSent_ = 0;
+    qint64 bytesArrived_ = 0;
 };

@@ -309,6 +309,9 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("wrong-checksum"), QStringLiteral("Report a flash checksum that does not match the flash.")},
         {QStringLiteral("hang-up-after"),
          QStringLiteral("Close the line and exit once N flash blocks or records have arrived."), QStringLiteral("N")},
+        {QStringLiteral("lose-bytes"),
+         QStringLiteral("The line loses COUNT bytes of what the client sends, from byte FROM on (0 = the first)."),
+         QStringLiteral("FROM:COUNT")},
         {QStringLiteral("check-line-speed"),
          QStringLiteral("Lose what the client sends at another speed than the instrument's.")},
         {QStringLiteral("flash-dump"), QStringLiteral("On exit write the 512 KiB flash memory to FILE."),
@@ -416,6 +419,18 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(QStringLiteral("complain-after"))) {
         settings.bootLoader.complainAfterBlocks = parseCount(parser, QStringLiteral("complain-after"));
         if (!settings.bootLoader.complainAfterBlocks) return 1;
+    }
+    if (parser.isSet(QStringLiteral("lose-bytes"))) {
+        const QStringList parts = parser.value(QStringLiteral("lose-bytes")).split(QLatin1Char(':'));
+        bool fromOk = false, countOk = false;
+        const qint64 from = parts.value(0).toLongLong(&fromOk);
+        const qint64 count = parts.value(1).toLongLong(&countOk);
+        if (parts.size() != 2 || !fromOk || !countOk || from < 0 || count < 0) {
+            printError(QStringLiteral("--lose-bytes needs FROM:COUNT, got \"%1\"").arg(parser.value(QStringLiteral("lose-bytes"))));
+            return 1;
+        }
+        settings.loseFrom = from;
+        settings.loseCount = count;
     }
     LineOptions line;
     line.paced = baud > 0;
