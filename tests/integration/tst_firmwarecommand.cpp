@@ -37,6 +37,8 @@ private slots:
     void usage();
     void flashAndAskVersion();
     void flashRefusesForeignFirmware();
+    void flashOutcomeMessages_data();
+    void flashOutcomeMessages();
 
 private:
     QString path(const QString& name) const { return mDir.filePath(name); }
@@ -139,7 +141,7 @@ void TestFirmwareCommand::flashAndAskVersion() {
     QCOMPARE(steps,
              (QStringList{"Checking the firmware file", "Reaching the boot loader", "Erasing the flash",
                           "Preparing the download", "Writing the firmware", "Checking the flash (pass 0)",
-                          "Checking the flash (pass 1)", "Firmware written and started"}));
+                          "Checking the flash (pass 1)", "Firmware written, checked and started"}));
     QVERIFY(flash.err.contains(QLatin1String("100 %")));
     // The loader's traffic goes into the driver's trace, after the driver's own.
     const QString traced = fileText(trace);
@@ -176,7 +178,49 @@ void TestFirmwareCommand::flashRefusesForeignFirmware() {
     const CliRun run =
         runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300", path("foreign.a20")});
     QCOMPARE(run.code, 1);
-    QVERIFY(run.err.contains(QLatin1String("Failed: Invalid Firmware file\n")));
+    QVERIFY2(run.err.contains(QLatin1String("Failed: \"")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("is not a valid firmware file of this instrument family")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("The flash was not erased")), qPrintable(run.err));
+}
+
+void TestFirmwareCommand::flashOutcomeMessages_data() {
+    QTest::addColumn<QStringList>("devsim");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");  // all in the one last line
+
+    const QStringList noFirmware{"Failed: ", "now has no application firmware", "firmware flash` again"};
+    QTest::newRow("complaint while writing")
+        << QStringList{"--model", "2600", "--complain-after", "3"} << 1
+        << noFirmware + QStringList{"complained during the download", "#2 overrun"};
+    QTest::newRow("checksum mismatch") << QStringList{"--model", "2600", "--wrong-checksum"} << 1
+                                       << noFirmware + QStringList{"does not match"};
+    QTest::newRow("no boot loader") << QStringList{"--model", "2600", "--no-fbl"} << 1
+                                    << QStringList{"Failed: ", "did not answer the question for its boot-loader version",
+                                                   "not erased", "keeps its firmware"};
+    QTest::newRow("older boot loader") << QStringList{"--fbl-version", "1.50"} << 0
+                                       << QStringList{"Firmware written; this boot loader cannot verify the flash"};
+}
+
+void TestFirmwareCommand::flashOutcomeMessages() {
+    QFETCH(QStringList, devsim);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+
+    // One message at the end says what happened and what the instrument holds now; nothing else speaks of
+    // the outcome, and no failure is told twice.
+    QVERIFY(Fixture::write(path("m.a20"), Fixture::sRecords(Fixture::image("HRV-2600 2.08", 0x4000 + 0x900))));
+    Devsim sim;
+    QVERIFY2(sim.start(devsim), qPrintable(sim.errorString()));
+    const CliRun run = runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300",
+                                  "--no-high-speed", path("m.a20")});
+    QVERIFY2(run.code == exitCode, qPrintable(run.err));
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    for (const QString& part : said) QVERIFY2(lines.last().contains(part), qPrintable(run.err));
+    QCOMPARE(int(run.err.count(QLatin1String("Failed"))), exitCode == 0 ? 0 : 1);
+    QVERIFY2(!run.err.contains(QLatin1String("checksum did not match")), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QLatin1String("Boot Loader not supported")), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareCommand)
