@@ -120,10 +120,11 @@ std::shared_ptr<CFlashBootLoader> loaderFor(CliContext& c, CDriver& driver,
     return loader;
 }
 
-// Opens the port in whatever state the instrument is: application, boot monitor or boot loader.
+// Opens the port in whatever state the instrument is: application, boot monitor or boot loader, even one left
+// at its high speed by a download that failed.
 bool openForLoader(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
     QString detected;
-    const qint32 status = openInstrument(c, driver, connection, detected);
+    const qint32 status = openInstrument(c, driver, connection, detected, true);
     if (status == OPS_OK || status == OPS_WRONG_FIRMWARE || status == OPS_NO_FIRMWARE)
         return driver.ComPortOpen();
     reportNotReady(c, driver, status, detected);

@@ -127,8 +127,11 @@ int CFlashBootLoader::probe() {
     if (contains(response, "*1")) return kProbeApplication;
     if (contains(response, "**")) return kProbeMonitor;
     if (contains(response, "##")) return kProbeLoaderReady;
-    // A boot loader left at high speed by an earlier download only hears us there.
+    // A boot loader left at high speed by an earlier download only hears us there, and what it made of our
+    // bytes at the wrong speed may have left it in the middle of a command.
     setHighSpeed(true);
+    transaction(kLoaderResync, false, false, 0);
+    pause(100);
     const bool ready = contains(transaction("M", true, true, 500), "##");
     // Where it answered is where the rest of the dialogue has to take place.
     if (!ready) setHighSpeed(false);

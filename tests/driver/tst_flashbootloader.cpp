@@ -273,8 +273,9 @@ void TestFlashBootLoader::initialisation_data() {
     QTest::newRow("boot loader ready")
         << QByteArrayList{ready} << QByteArray() << QByteArray() << false << false << QByteArrayList{"M", "M"}
         << QByteArray("EA") << true << QStringList{};
+    // At high speed, erased bytes first bring a loader that was cut off inside a block back in step.
     QTest::newRow("nothing answers") << QByteArrayList{} << QByteArray() << QByteArray() << false << false
-                                     << QByteArrayList{"M", "M", "Q"} << QByteArray() << false
+                                     << QByteArrayList{"M", kLoaderResync.chopped(1), "M", "Q"} << QByteArray() << false
                                      << QStringList{kHigh, kNormal};
     QTest::newRow("version 1.50 is generation 1")
         << QByteArrayList{monitor} << QByteArray("FBL 1.50 Kavell") << QByteArray() << false << false

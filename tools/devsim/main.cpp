@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "BaudMismatch.h"
 #include "DatabaseGenerator.h"
 #include "PseudoTerminal.h"
 #include "RecordsFile.h"
@@ -114,7 +115,7 @@ qint64 monotonicNs() {
 // How the line behaves beyond the protocol.
 struct LineOptions {
     bool paced = false;             // replies at the instrument's line speed
-    bool checkClientSpeed = false;  // bytes sent at another speed than the instrument's are lost
+    bool checkClientSpeed = false;  // bytes sent or read at another speed than the instrument's are garbage
     std::optional<int> hangUpAfterBlocks;
     std::optional<int> hangUpAfterLines;  // once the instrument's Kth reply line has left
 };
@@ -136,7 +137,14 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
         if (!arrived.isEmpty()) {
             const QByteArray bytes = arrived.toByteArray();
             received.consume(bytes.size());
-            queue.enqueue(instrument.feed(bytes));
+            // A reply leaves at the speed in force when its command came in; a client at another speed
+            // reads garbage.
+            const int replySpeed = instrument.lineSpeed();
+            QByteArray reply = instrument.feed(bytes);
+            const int client = pty.clientSpeed();
+            if (options.checkClientSpeed && client > 0 && client != replySpeed)
+                reply = BaudMismatch::received(reply, replySpeed, client);
+            queue.enqueue(reply);
             if (options.paced && instrument.lineSpeed() != speed) {
                 speed = instrument.lineSpeed();
                 queue.setBaud(speed);
@@ -186,9 +194,11 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
             char buffer[4096];
             const ssize_t n = ::read(pty.masterFd(), buffer, size_t(std::min<qsizetype>(sizeof buffer, receiveBacklog)));
             if (n > 0) {
-                const QByteArray bytes(buffer, n);
-                // A UART at another speed than the sender's makes nothing of the characters.
-                if (options.checkClientSpeed && pty.clientSpeed() != instrument.lineSpeed()) continue;
+                QByteArray bytes(buffer, n);
+                // A UART at another speed than the sender's makes garbage of the characters.
+                const int client = pty.clientSpeed();
+                if (options.checkClientSpeed && client > 0 && client != instrument.lineSpeed())
+                    bytes = BaudMismatch::received(bytes, client, instrument.lineSpeed());
                 received.enqueue(bytes);
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 printError(QStringLiteral("read: %1").arg(qt_error_string(errno)));
@@ -313,7 +323,7 @@ int main(int argc, char* argv[]) {
          QStringLiteral("The line loses COUNT bytes of what the client sends, from byte FROM on (0 = the first)."),
          QStringLiteral("FROM:COUNT")},
         {QStringLiteral("check-line-speed"),
-         QStringLiteral("Lose what the client sends at another speed than the instrument's.")},
+         QStringLiteral("Make garbage of what the client sends or reads at another speed than the instrument's.")},
         {QStringLiteral("flash-dump"), QStringLiteral("On exit write the 512 KiB flash memory to FILE."),
          QStringLiteral("FILE")},
     });
