@@ -7,6 +7,7 @@
 #include "Cli.h"
 #include "CliContext.h"
 #include "ConnectionOptions.h"
+#include "InterruptWatch.h"
 
 namespace {
 
@@ -186,10 +187,15 @@ int flash(CliContext& c, const ConnectionOptions& connection, const QString& fil
     // A failing line is part of the outcome's one message; it is not told a second time on its own.
     QObject::disconnect(loader.get(), &CFlashBootLoader::Error, nullptr, nullptr);
 
+    // Ctrl-C or SIGTERM stops the download between blocks; the closing message then says what is left.
+    InterruptWatch interrupt([&loader] { loader->cancel(); });
     const bool ok = loader->Download(file);
     display.end();
     driver.ClosePort();
-    return ok ? EXIT_OK : EXIT_FAILED;
+    if (ok) return EXIT_OK;
+    // The shell's convention for a run ended by a signal.
+    if (loader->lastOutcome().cancelled && interrupt.signal() != 0) return 128 + interrupt.signal();
+    return EXIT_FAILED;
 }
 
 int bootLoaderVersion(CliContext& c, const ConnectionOptions& connection) {

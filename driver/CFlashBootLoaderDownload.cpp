@@ -90,6 +90,8 @@ QByteArray CFlashBootLoader::transaction(const QByteArray& command, bool appendC
         pause(100);
         remaining -= 100;
         if (remaining < 0) break;
+        // A long wait ends early when the download is to stop; the caller finds no answer.
+        if (mCancelRequested && !mWaitingFor.isEmpty()) break;
         // A long wait says what it waits for, once it has become long.
         if (!announced && !mWaitingFor.isEmpty() && timeoutMs - remaining >= kAnnounceWaitAfterMs &&
             response.isEmpty()) {
@@ -306,7 +308,7 @@ bool CFlashBootLoader::eraseGeneration2() {
     }
     mOutcome.flash = DownloadOutcome::Flash::Erased;
     bool erased = false;
-    for (int attempt = 1; attempt <= 4 && !erased; ++attempt) {
+    for (int attempt = 1; attempt <= 4 && !erased && !cancelPoint(); ++attempt) {
         mWaitingFor = QStringLiteral("the boot loader to erase the flash (up to 30 s, attempt %1 of 4)").arg(attempt);
         const QByteArray response = transaction("EA", true, true, 30000);
         mWaitingFor.clear();
@@ -498,7 +500,7 @@ void CFlashBootLoader::waitForPrompt() {
 bool CFlashBootLoader::downloadGeneration1() {
     status(DLST_ERASE_FLASH, 0);
     bool erased = false;
-    for (int attempt = 0; attempt < 3 && !erased; ++attempt) erased = eraseGeneration1Once();
+    for (int attempt = 0; attempt < 3 && !erased && !cancelPoint(); ++attempt) erased = eraseGeneration1Once();
     if (!erased) {
         problem(QStringLiteral("the boot loader did not confirm erasing the flash"));
         fail(DLES_FLASH_NOT_ERASED);
