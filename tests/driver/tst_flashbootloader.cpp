@@ -150,6 +150,8 @@ private slots:
     void fileChangedAfterCheck();
     void missingAnswers_data();
     void missingAnswers();
+    void cancelBetweenBlocks_data();
+    void cancelBetweenBlocks();
     void failures_data();
     void failures();
     void scriptedRefusals_data();
@@ -568,6 +570,33 @@ void TestFlashBootLoader::missingAnswers() {
     // Every unanswered erase said what it was waiting for.
     QCOMPARE(int(waits.size()), eraseAnswer.isEmpty() ? eraseCommands : 0);
     for (const QString& what : waits) QVERIFY(what.contains(QLatin1String("erase the flash")));
+}
+
+void TestFlashBootLoader::cancelBetweenBlocks_data() {
+    QTest::addColumn<QByteArray>("fblVersion");
+    QTest::newRow("generation 2") << QByteArray("2.10");
+    QTest::newRow("generation 1") << QByteArray("1.50");
+}
+
+void TestFlashBootLoader::cancelBetweenBlocks() {
+    QFETCH(QByteArray, fblVersion);
+
+    // Asked to stop while writing, the loader stops after a whole block and never writes the head block.
+    LoaderRig rig;
+    VirtualInstrument& instrument = rig.connect(instrumentSettings(fblVersion));
+    QObject::connect(&rig.loader, &CFlashBootLoader::DownloadStatus, [&](qint32 status, qint16 progress, qint32) {
+        if (status == DLST_DOWNLOAD && progress > 0) rig.loader.cancel();
+    });
+
+    QVERIFY(!rig.loader.Download(firmwareFile(mDir, Fixture::image("HRV-2600 2.05", 0x8000))));
+    QVERIFY(rig.loader.lastOutcome().cancelled);
+    QCOMPARE(rig.loader.lastOutcome().flash, DownloadOutcome::Flash::Erased);
+    QVERIFY(rig.loader.lastOutcome().message().contains(QLatin1String("now has no application firmware")));
+    QVERIFY(!instrument.bootLoader().takesRawBytes());
+    QVERIFY(instrument.bootLoader().blocksReceived() > 64);
+    QVERIFY(instrument.bootLoader().blocksReceived() < (0x8000 - 0x4010) / 16);
+    QVERIFY(instrument.bootLoader().flash().mid(0x4000, 16) == QByteArray(16, '\xFF'));
+    QVERIFY(!rig.port->commands().contains("R"));
 }
 
 void TestFlashBootLoader::failures_data() {
