@@ -180,8 +180,9 @@ int flash(CliContext& c, const ConnectionOptions& connection, const QString& fil
     loader->setDisableHighSpeedDownload(c.parser.isSet(QStringLiteral("no-high-speed")));
     loader->setUseFBL1(c.parser.isSet(QStringLiteral("fbl1")));
     DownloadDisplay display(c, *loader);
-    QObject::connect(loader.get(), &CFlashBootLoader::DownloadStatus,
-                     [&display](qint32 status, qint16 progress, qint32) { display.status(status, progress); });
+    QObject::connect(
+        loader.get(), &CFlashBootLoader::DownloadStatus,
+        [&display](qint32 status, qint16 progress, qint32) { display.status(status, progress); });
     QObject::connect(loader.get(), &CFlashBootLoader::Waiting,
                      [&display](const QString& what) { display.waiting(what); });
     // A failing line is part of the outcome's one message; it is not told a second time on its own.

@@ -89,8 +89,8 @@ private:
     bool loadFile(const QString& fileName, qint32 type);
     bool loadFile(QFile& file, qint32 type);
     // Opens the file once, checks its kind and loads it; the image stays loaded for the caller.
-    bool inspectFile(const QString& fileName, qint32& type, qint32& size, QDateTime& date, QString& application,
-                     float& version);
+    bool inspectFile(const QString& fileName, qint32& type, qint32& size, QDateTime& date,
+                     QString& application, float& version);
 
     // The boot-loader dialogue.
     QByteArray transaction(const QByteArray& command, bool appendCr, bool awaitResponse, int timeoutMs);

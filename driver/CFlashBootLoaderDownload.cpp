@@ -179,15 +179,19 @@ CFlashBootLoader::InitResult CFlashBootLoader::initialise() {
     QByteArray versionReply;
     const int version = bootLoaderVersion(&versionReply);
     if (version < 100) {
-        // Say which it was: nothing at all, an answer that could not be read (a noisy line), or an old loader.
+        // Say which it was: nothing at all, an answer that could not be read (a noisy line), or an old
+        // loader.
         if (versionReply.trimmed().isEmpty() && firstState == kProbeNoAnswer)
-            problem(QStringLiteral("the instrument did not answer, neither its firmware nor its boot loader"));
+            problem(
+                QStringLiteral("the instrument did not answer, neither its firmware nor its boot loader"));
         else if (versionReply.trimmed().isEmpty())
-            problem(QStringLiteral("the boot monitor did not answer the question for its boot-loader version"));
+            problem(
+                QStringLiteral("the boot monitor did not answer the question for its boot-loader version"));
         else if (!versionReply.contains("FBL"))
-            problem(QStringLiteral("the boot monitor's answer to the version query was not readable (\"%1\"); "
-                                   "the line may be disturbed")
-                        .arg(QString::fromLatin1(versionReply.trimmed())));
+            problem(
+                QStringLiteral("the boot monitor's answer to the version query was not readable (\"%1\"); "
+                               "the line may be disturbed")
+                    .arg(QString::fromLatin1(versionReply.trimmed())));
         else
             problem(QStringLiteral("the boot loader (\"%1\") is not supported")
                         .arg(QString::fromLatin1(versionReply.trimmed())));
@@ -280,8 +284,13 @@ void CFlashBootLoader::downloadImage(const QString& FileName) {
     QDateTime date;
     QString application;
     float version = 0;
-    if (!inspectFile(FileName, type, size, date, application, version)) {
-        problem(QStringLiteral("\"%1\" is not a valid firmware file of this instrument family").arg(FileName));
+    bool valid = false;
+    const bool read = guarded("GetFileInformation",
+                              [&] { valid = inspectFile(FileName, type, size, date, application, version); });
+    if (!valid) {
+        problem(read ? QStringLiteral("\"%1\" is not a valid firmware file of this instrument family")
+                           .arg(FileName)
+                     : QStringLiteral("the firmware file could not be read (%1)").arg(mLastErrorText));
         fail(DLES_INVALID_FILE);
         return;
     }
@@ -309,7 +318,8 @@ bool CFlashBootLoader::eraseGeneration2() {
     mOutcome.flash = DownloadOutcome::Flash::Erased;
     bool erased = false;
     for (int attempt = 1; attempt <= 4 && !erased && !cancelPoint(); ++attempt) {
-        mWaitingFor = QStringLiteral("the boot loader to erase the flash (up to 30 s, attempt %1 of 4)").arg(attempt);
+        mWaitingFor =
+            QStringLiteral("the boot loader to erase the flash (up to 30 s, attempt %1 of 4)").arg(attempt);
         const QByteArray response = transaction("EA", true, true, 30000);
         mWaitingFor.clear();
         erased = contains(response, "#0");
@@ -454,11 +464,13 @@ bool CFlashBootLoader::checkFlash(int pass) {
     if (!end || *end <= FirmwareImage::kApplicationStart || *end > FirmwareImage::kSize)
         problem(QStringLiteral("the boot loader did not tell how far the flash is written"));
     else if (*end < mImageEnd)
-        problem(QStringLiteral("the flash is written only up to 0x%1, the image reaches 0x%2: blocks were lost")
-                    .arg(*end, 5, 16, QLatin1Char('0'))
-                    .arg(mImageEnd, 5, 16, QLatin1Char('0')));
+        problem(
+            QStringLiteral("the flash is written only up to 0x%1, the image reaches 0x%2: blocks were lost")
+                .arg(*end, 5, 16, QLatin1Char('0'))
+                .arg(mImageEnd, 5, 16, QLatin1Char('0')));
     else
-        local = mImage.checksum(FirmwareImage::kApplicationStart, qint32(*end) - FirmwareImage::kApplicationStart);
+        local = mImage.checksum(FirmwareImage::kApplicationStart,
+                                qint32(*end) - FirmwareImage::kApplicationStart);
     mImage.store(FirmwareImage::kApplicationStart, head);
 
     const std::optional<qint64> instrument = hexAfter0x(transaction("Z", true, true, 2500));
@@ -500,7 +512,8 @@ void CFlashBootLoader::waitForPrompt() {
 bool CFlashBootLoader::downloadGeneration1() {
     status(DLST_ERASE_FLASH, 0);
     bool erased = false;
-    for (int attempt = 0; attempt < 3 && !erased && !cancelPoint(); ++attempt) erased = eraseGeneration1Once();
+    for (int attempt = 0; attempt < 3 && !erased && !cancelPoint(); ++attempt)
+        erased = eraseGeneration1Once();
     if (!erased) {
         problem(QStringLiteral("the boot loader did not confirm erasing the flash"));
         fail(DLES_FLASH_NOT_ERASED);

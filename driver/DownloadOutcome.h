@@ -20,7 +20,7 @@ struct HRV2100_EXPORT DownloadOutcome {
     int generation = 0;     // of the boot loader driven; 0 when none was reached
     bool verified = false;  // the instrument's checksum matched the whole image
     bool cancelled = false;
-    QString problem;        // what went wrong, a clause without a full stop; empty on success
+    QString problem;  // what went wrong, a clause without a full stop; empty on success
 
     // The one line for the operator: what happened and what state the instrument is in now.
     QString message() const;

@@ -26,7 +26,8 @@ QByteArray BaudMismatch::received(const QByteArray& sent, int senderBaud, int re
     // The next time from t on where the line is low: t itself or the start of a low sender bit.
     auto nextLow = [&](double t) -> double {
         if (!level(t)) return t;
-        for (auto i = static_cast<qsizetype>(std::floor(t / senderBit + 1e-9)) + 1; i < qsizetype(bits.size()); ++i)
+        for (auto i = static_cast<qsizetype>(std::floor(t / senderBit + 1e-9)) + 1;
+             i < qsizetype(bits.size()); ++i)
             if (!bits[size_t(i)]) return i * senderBit;
         return -1;
     };

@@ -319,6 +319,9 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("wrong-checksum"), QStringLiteral("Report a flash checksum that does not match the flash.")},
         {QStringLiteral("hang-up-after"),
          QStringLiteral("Close the line and exit once N flash blocks or records have arrived."), QStringLiteral("N")},
+        {QStringLiteral("swap-file-after-erase"),
+         QStringLiteral("When the flash is erased, move NEW over FILE (\"-\" for NEW: delete FILE), once."),
+         QStringLiteral("NEW:FILE")},
         {QStringLiteral("lose-bytes"),
          QStringLiteral("The line loses COUNT bytes of what the client sends, from byte FROM on (0 = the first)."),
          QStringLiteral("FROM:COUNT")},
@@ -471,11 +474,30 @@ int main(int argc, char* argv[]) {
         }
     }
     QStringList commands;
-    instrument.setCommandObserver([&commandLog, &commands](const QByteArray& command) {
+    // A host that reads its firmware file again after erasing would find this other file in its place.
+    QStringList swap;
+    if (parser.isSet(QStringLiteral("swap-file-after-erase"))) {
+        swap = parser.value(QStringLiteral("swap-file-after-erase")).split(QLatin1Char(':'));
+        if (swap.size() != 2 || swap[0].isEmpty() || swap[1].isEmpty()) {
+            printError(QStringLiteral("--swap-file-after-erase needs NEW:FILE"));
+            return 1;
+        }
+    }
+    instrument.setCommandObserver([&commandLog, &commands, &swap](const QByteArray& command) {
         commands << QString::fromLatin1(command);
         if (commandLog.isOpen()) {
             commandLog.write(command + '\n');
             commandLog.flush();
+        }
+        const bool erase = command == "EA" || command == "LP3X443333536760788299V8";
+        if (erase && !swap.isEmpty()) {
+            if (swap[0] == QLatin1String("-")) {
+                QFile::remove(swap[1]);
+            } else {
+                QFile::remove(swap[1]);
+                if (!QFile::rename(swap[0], swap[1])) printError(QStringLiteral("cannot swap %1 in").arg(swap[0]));
+            }
+            swap.clear();
         }
     });
 
