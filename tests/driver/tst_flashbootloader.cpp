@@ -152,6 +152,8 @@ private slots:
     void missingAnswers();
     void cancelBetweenBlocks_data();
     void cancelBetweenBlocks();
+    void unreachableBootLoaderSaysWhy_data();
+    void unreachableBootLoaderSaysWhy();
     void failures_data();
     void failures();
     void scriptedRefusals_data();
@@ -597,6 +599,38 @@ void TestFlashBootLoader::cancelBetweenBlocks() {
     QVERIFY(instrument.bootLoader().blocksReceived() < (0x8000 - 0x4010) / 16);
     QVERIFY(instrument.bootLoader().flash().mid(0x4000, 16) == QByteArray(16, '\xFF'));
     QVERIFY(!rig.port->commands().contains("R"));
+}
+
+void TestFlashBootLoader::unreachableBootLoaderSaysWhy_data() {
+    QTest::addColumn<QByteArrayList>("probeAnswers");  // successive answers to "M", the last repeated
+    QTest::addColumn<QByteArray>("versionAnswer");
+    QTest::addColumn<QString>("problem");
+
+    // Only an old boot loader is "not supported"; silence and a garbled answer say what they are.
+    QTest::newRow("nothing answers") << QByteArrayList{} << QByteArray() << "did not answer, neither";
+    QTest::newRow("monitor silent after the application")
+        << QByteArrayList{"*1 syntax error", ""} << QByteArray() << "did not answer the question";
+    QTest::newRow("noisy version answer")
+        << QByteArrayList{"** Monitor"} << QByteArray("F\xC2L 2.10 Kavell") << "was not readable";
+    QTest::newRow("old boot loader")
+        << QByteArrayList{"** Monitor"} << QByteArray("FBL 0.99 Kavell") << "is not supported";
+}
+
+void TestFlashBootLoader::unreachableBootLoaderSaysWhy() {
+    QFETCH(QByteArrayList, probeAnswers);
+    QFETCH(QByteArray, versionAnswer);
+    QFETCH(QString, problem);
+
+    LoaderRig rig;
+    for (const QByteArray& answer : probeAnswers)
+        rig.port->answer("M", answer.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{answer});
+    if (!versionAnswer.isEmpty()) rig.port->answer("Q", {versionAnswer});
+
+    QVERIFY(!rig.loader.Download(firmwareFile(mDir, Fixture::image("HRV-F1 1.12", 0x4200))));
+    QCOMPARE(rig.loader.DownloadError(), int(DLES_FBL_NOT_SUPPORTED));
+    const QString message = rig.loader.lastOutcome().message();
+    QVERIFY2(message.contains(problem), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("The flash was not erased")), qPrintable(message));
 }
 
 void TestFlashBootLoader::failures_data() {
