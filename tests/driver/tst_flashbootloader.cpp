@@ -279,8 +279,8 @@ void TestFlashBootLoader::initialisation_data() {
         << QByteArray("EA") << true << QStringList{};
     // At high speed, erased bytes first bring a loader that was cut off inside a block back in step.
     QTest::newRow("nothing answers") << QByteArrayList{} << QByteArray() << QByteArray() << false << false
-                                     << QByteArrayList{"M", kLoaderResync.chopped(1), "M", "Q"} << QByteArray() << false
-                                     << QStringList{kHigh, kNormal};
+                                     << QByteArrayList{"M", kLoaderResync.chopped(1), "M", "Q"}
+                                     << QByteArray() << false << QStringList{kHigh, kNormal};
     QTest::newRow("version 1.50 is generation 1")
         << QByteArrayList{monitor} << QByteArray("FBL 1.50 Kavell") << QByteArray() << false << false
         << QByteArrayList{"M", "Q"} << QByteArray("P") << true << QStringList{};
@@ -537,13 +537,12 @@ void TestFlashBootLoader::missingAnswers_data() {
     QTest::addColumn<int>("eraseCommands");
     QTest::addColumn<QString>("problem");
 
-    QTest::newRow("erase unanswered, loader gone")
-        << QByteArrayList{"##", "##", ""} << QByteArray() << QByteArray("blank") << 1
-        << "did not confirm erasing";
+    QTest::newRow("erase unanswered, loader gone") << QByteArrayList{"##", "##", ""} << QByteArray()
+                                                   << QByteArray("blank") << 1 << "did not confirm erasing";
     QTest::newRow("erase unanswered four times")
         << QByteArrayList{"##"} << QByteArray() << QByteArray("blank") << 4 << "did not confirm erasing";
-    QTest::newRow("blank check unanswered")
-        << QByteArrayList{"##"} << QByteArray("#0 erased") << QByteArray() << 1 << "did not answer the blank check";
+    QTest::newRow("blank check unanswered") << QByteArrayList{"##"} << QByteArray("#0 erased") << QByteArray()
+                                            << 1 << "did not answer the blank check";
 }
 
 void TestFlashBootLoader::missingAnswers() {
@@ -565,7 +564,8 @@ void TestFlashBootLoader::missingAnswers() {
     QVERIFY(!rig.loader.Download(firmwareFile(mDir, Fixture::image("HRV-F1 1.12", 0x4200))));
     QCOMPARE(rig.loader.DownloadError(), int(DLES_FLASH_NOT_ERASED));
     QCOMPARE(int(rig.port->commands().count("EA")), eraseCommands);
-    QVERIFY2(rig.loader.lastOutcome().problem.contains(problem), qPrintable(rig.loader.lastOutcome().problem));
+    QVERIFY2(rig.loader.lastOutcome().problem.contains(problem),
+             qPrintable(rig.loader.lastOutcome().problem));
     QCOMPARE(rig.loader.lastOutcome().flash, DownloadOutcome::Flash::Erased);
     QVERIFY(std::none_of(rig.port->writes.cbegin(), rig.port->writes.cend(),
                          [](const QByteArray& w) { return w.startsWith('A') || w == "Q"; }));
@@ -586,9 +586,10 @@ void TestFlashBootLoader::cancelBetweenBlocks() {
     // Asked to stop while writing, the loader stops after a whole block and never writes the head block.
     LoaderRig rig;
     VirtualInstrument& instrument = rig.connect(instrumentSettings(fblVersion));
-    QObject::connect(&rig.loader, &CFlashBootLoader::DownloadStatus, [&](qint32 status, qint16 progress, qint32) {
-        if (status == DLST_DOWNLOAD && progress > 0) rig.loader.cancel();
-    });
+    QObject::connect(&rig.loader, &CFlashBootLoader::DownloadStatus,
+                     [&](qint32 status, qint16 progress, qint32) {
+                         if (status == DLST_DOWNLOAD && progress > 0) rig.loader.cancel();
+                     });
 
     QVERIFY(!rig.loader.Download(firmwareFile(mDir, Fixture::image("HRV-2600 2.05", 0x8000))));
     QVERIFY(rig.loader.lastOutcome().cancelled);
@@ -612,8 +613,8 @@ void TestFlashBootLoader::unreachableBootLoaderSaysWhy_data() {
         << QByteArrayList{"*1 syntax error", ""} << QByteArray() << "did not answer the question";
     QTest::newRow("noisy version answer")
         << QByteArrayList{"** Monitor"} << QByteArray("F\xC2L 2.10 Kavell") << "was not readable";
-    QTest::newRow("old boot loader")
-        << QByteArrayList{"** Monitor"} << QByteArray("FBL 0.99 Kavell") << "is not supported";
+    QTest::newRow("old boot loader") << QByteArrayList{"** Monitor"} << QByteArray("FBL 0.99 Kavell")
+                                     << "is not supported";
 }
 
 void TestFlashBootLoader::unreachableBootLoaderSaysWhy() {
@@ -709,8 +710,8 @@ void TestFlashBootLoader::scriptedRefusals_data() {
     QTest::newRow("start refused") << QByteArray("0x004010") << QByteArray("#1 no application") << false
                                    << int(DLES_NO_ERROR) << 0 << 33;
     // No answer to the start, and no application answering afterwards: nothing shows it runs.
-    QTest::newRow("start unanswered") << QByteArray("0x004010") << QByteArray() << false << int(DLES_NO_ERROR)
-                                      << 0 << 33;
+    QTest::newRow("start unanswered")
+        << QByteArray("0x004010") << QByteArray() << false << int(DLES_NO_ERROR) << 0 << 33;
 }
 
 void TestFlashBootLoader::scriptedRefusals() {

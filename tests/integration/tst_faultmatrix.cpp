@@ -9,8 +9,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <csignal>
 #include <QTest>
+#include <csignal>
 
 #include "Devsim.h"
 #include "FirmwareFixture.h"
@@ -242,14 +242,16 @@ void TestFaultMatrix::firmwareInterrupted() {
     const QString state = path("interrupted.json");
     QFile::remove(state);
     Devsim sim;
-    QVERIFY2(sim.start({"--model", "2600", "--check-line-speed", "--state", state}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({"--model", "2600", "--check-line-speed", "--state", state}),
+             qPrintable(sim.errorString()));
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "C.UTF-8");
     p.setProcessEnvironment(env);
     p.setReadChannel(QProcess::StandardError);
-    p.start(QStringLiteral(LUMORA_PATH), {"firmware", "flash", "--port", sim.port(), "--init-timeout", "200", file});
+    p.start(QStringLiteral(LUMORA_PATH),
+            {"firmware", "flash", "--port", sim.port(), "--init-timeout", "200", file});
     QByteArray err;
     while (!err.contains("Writing the firmware")) {
         QVERIFY2(p.waitForReadyRead(kProcessGuardMs), err.constData());
@@ -269,7 +271,8 @@ void TestFaultMatrix::firmwareInterrupted() {
     const Run again = lumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "200", file});
     QVERIFY2(again.finished && again.exitCode == 0, qPrintable(again.err));
     sim.stop();
-    QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("mode").toString(), QString("application"));
+    QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("mode").toString(),
+             QString("application"));
 }
 
 void TestFaultMatrix::updateServerFaults_data() {

@@ -323,10 +323,12 @@ int main(int argc, char* argv[]) {
          QStringLiteral("When the flash is erased, move NEW over FILE (\"-\" for NEW: delete FILE), once."),
          QStringLiteral("NEW:FILE")},
         {QStringLiteral("lose-bytes"),
-         QStringLiteral("The line loses COUNT bytes of what the client sends, from byte FROM on (0 = the first)."),
+         QStringLiteral(
+             "The line loses COUNT bytes of what the client sends, from byte FROM on (0 = the first)."),
          QStringLiteral("FROM:COUNT")},
         {QStringLiteral("check-line-speed"),
-         QStringLiteral("Make garbage of what the client sends or reads at another speed than the instrument's.")},
+         QStringLiteral(
+             "Make garbage of what the client sends or reads at another speed than the instrument's.")},
         {QStringLiteral("flash-dump"), QStringLiteral("On exit write the 512 KiB flash memory to FILE."),
          QStringLiteral("FILE")},
     });
@@ -439,7 +441,8 @@ int main(int argc, char* argv[]) {
         const qint64 from = parts.value(0).toLongLong(&fromOk);
         const qint64 count = parts.value(1).toLongLong(&countOk);
         if (parts.size() != 2 || !fromOk || !countOk || from < 0 || count < 0) {
-            printError(QStringLiteral("--lose-bytes needs FROM:COUNT, got \"%1\"").arg(parser.value(QStringLiteral("lose-bytes"))));
+            printError(QStringLiteral("--lose-bytes needs FROM:COUNT, got \"%1\"")
+                           .arg(parser.value(QStringLiteral("lose-bytes"))));
             return 1;
         }
         settings.loseFrom = from;
@@ -495,7 +498,8 @@ int main(int argc, char* argv[]) {
                 QFile::remove(swap[1]);
             } else {
                 QFile::remove(swap[1]);
-                if (!QFile::rename(swap[0], swap[1])) printError(QStringLiteral("cannot swap %1 in").arg(swap[0]));
+                if (!QFile::rename(swap[0], swap[1]))
+                    printError(QStringLiteral("cannot swap %1 in").arg(swap[0]));
             }
             swap.clear();
         }
