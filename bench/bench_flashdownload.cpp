@@ -5,7 +5,7 @@
 //
 // The instrument paces what it sends; what the PC sends is paced here, as a serial port does it: writes go
 // into a transmit buffer of 4 KiB that empties at the line speed, and wait while it is full.
-//   bench_flashdownload DEVSIM [KIB]
+//   bench_flashdownload DEVSIM [KIB] [BAUD]   (BAUD 19200 keeps the boot loader at the normal speed)
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,10 +77,11 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_flashdownload DEVSIM [KIB]\n");
+        std::fprintf(stderr, "usage: bench_flashdownload DEVSIM [KIB] [38400|19200]\n");
         return 2;
     }
     const qint64 kib = args.value(2, QStringLiteral("256")).toLongLong();
+    const bool normalSpeed = args.value(3) == QLatin1String("19200");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("firmware.a20"));
     if (!FirmwareFixture::write(file, FirmwareFixture::sRecords(
@@ -104,6 +105,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
+    loader->setDisableHighSpeedDownload(normalSpeed);
     int awaited = 0, monitorEntries = 0, speedSwitches = 0, passes = 0;
     loader->setTrace(true);
     QObject::connect(loader.get(), &CFlashBootLoader::TraceSend, [&](const QString& sent) {
@@ -128,8 +130,8 @@ int main(int argc, char* argv[]) {
 
     const double pauses = awaited * 0.4 + monitorEntries * 0.2 + speedSwitches * 0.1 + passes * 2.05;
     const double minimum = port->lineSeconds + pauses;
-    std::printf("download of %lld KiB %s in %.2f s\n", static_cast<long long>(kib),
-                ok ? "succeeded" : "FAILED", seconds);
+    std::printf("download of %lld KiB at %s %s in %.2f s\n", static_cast<long long>(kib),
+                normalSpeed ? "19200" : "38400", ok ? "succeeded" : "FAILED", seconds);
     std::printf(
         "bytes on the line %lld: %.2f s at the speeds in force; %d awaited transactions, %d write passes: "
         "%.2f s of prescribed pauses\n",

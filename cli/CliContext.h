@@ -43,7 +43,9 @@ QString openMessage(const CliContext& c, qint32 status, qint32 firmwareError, co
 // Driver failures go to stderr as they happen.
 void reportDriverErrors(CDriver& driver, QTextStream& err);
 // Hands the connection to the driver and opens it; a firmware found wrong comes back in `detected`.
-qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& connection, QString& detected);
+// With `forFirmwareUpdate`, a boot loader left running by an earlier download is looked for as well.
+qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& connection, QString& detected,
+                      bool forFirmwareUpdate = false);
 // Says on stderr why an opened instrument cannot be worked with.
 void reportNotReady(CliContext& c, CDriver& driver, qint32 status, const QString& detected);
 // Opens the instrument for a command that needs a working connection; says why on stderr when not.

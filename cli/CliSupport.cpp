@@ -49,11 +49,12 @@ void reportDriverErrors(CDriver& driver, QTextStream& err) {
     });
 }
 
-qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& connection, QString& detected) {
+qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& connection, QString& detected,
+                      bool forFirmwareUpdate) {
     QObject::connect(&driver, &CDriver::InvalidFirmware, [&detected](const QString& f) { detected = f; });
     driver.setLanguage(c.language);
     connection.applyTo(driver);
-    return driver.OpenPort();
+    return forFirmwareUpdate ? driver.OpenPortForFirmwareUpdate() : driver.OpenPort();
 }
 
 void reportNotReady(CliContext& c, CDriver& driver, qint32 status, const QString& detected) {

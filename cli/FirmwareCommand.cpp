@@ -8,6 +8,7 @@
 #include "CliContext.h"
 #include "ConnectionOptions.h"
 #include "FirmwareFile.h"
+#include "InterruptWatch.h"
 
 namespace {
 
@@ -40,10 +41,8 @@ QString statusText(qint32 status, int progress) {
             return QStringLiteral("Writing the firmware");
         case DLST_CHECK_FLASH:
             return QStringLiteral("Checking the flash (pass %1)").arg(progress);
-        case DLST_COMPLETE:
-            return QStringLiteral("Firmware written and started");
         default:
-            return QStringLiteral("Failed");
+            return QString();
     }
 }
 
@@ -53,12 +52,12 @@ class DownloadDisplay {
 public:
     DownloadDisplay(CliContext& c, const CFlashBootLoader& loader) : mC(c), mLoader(loader) {}
 
-    void status(qint32 status, int progress, qint32 error) {
+    void status(qint32 status, int progress) {
         if (status == DLST_DOWNLOAD && mLastStatus == DLST_DOWNLOAD) return bar(progress);
         endBar();
-        if (status == DLST_FAILED) {
-            mC.err << "Failed: " << mLoader.GetDownloadErrorText(error) << '\n';
-        } else if (status != mLastStatus || status == DLST_CHECK_FLASH) {
+        // The end, good or bad, is told once by end(), from the loader's outcome.
+        const bool last = status == DLST_FAILED || status == DLST_COMPLETE;
+        if (!last && (status != mLastStatus || status == DLST_CHECK_FLASH)) {
             mC.err << statusText(status, progress) << '\n';
             if (status == DLST_DOWNLOAD) bar(progress);
         }
@@ -66,8 +65,16 @@ public:
         mC.err.flush();
     }
 
+    void waiting(const QString& what) {
+        endBar();
+        mC.err << "  waiting for " << what << '\n';
+        mC.err.flush();
+    }
+
     void end() {
         endBar();
+        const DownloadOutcome& outcome = mLoader.lastOutcome();
+        mC.err << (outcome.ok ? QString() : QStringLiteral("Failed: ")) << outcome.message() << '\n';
         mC.err.flush();
     }
 
@@ -115,10 +122,11 @@ std::shared_ptr<CFlashBootLoader> loaderFor(CliContext& c, CDriver& driver,
     return loader;
 }
 
-// Opens the port in whatever state the instrument is: application, boot monitor or boot loader.
+// Opens the port in whatever state the instrument is: application, boot monitor or boot loader, even one left
+// at its high speed by a download that failed.
 bool openForLoader(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
     QString detected;
-    const qint32 status = openInstrument(c, driver, connection, detected);
+    const qint32 status = openInstrument(c, driver, connection, detected, true);
     if (status == OPS_OK || status == OPS_WRONG_FIRMWARE || status == OPS_NO_FIRMWARE)
         return driver.ComPortOpen();
     reportNotReady(c, driver, status, detected);
@@ -226,17 +234,23 @@ int flash(CliContext& c, const ConnectionOptions& connection, const QString& fil
     loader->setDisableHighSpeedDownload(c.parser.isSet(QStringLiteral("no-high-speed")));
     loader->setUseFBL1(c.parser.isSet(QStringLiteral("fbl1")));
     DownloadDisplay display(c, *loader);
-    QObject::connect(loader.get(), &CFlashBootLoader::DownloadStatus,
-                     [&display](qint32 status, qint16 progress, qint32 error) {
-                         display.status(status, progress, error);
-                     });
+    QObject::connect(
+        loader.get(), &CFlashBootLoader::DownloadStatus,
+        [&display](qint32 status, qint16 progress, qint32) { display.status(status, progress); });
+    QObject::connect(loader.get(), &CFlashBootLoader::Waiting,
+                     [&display](const QString& what) { display.waiting(what); });
+    // A failing line is part of the outcome's one message; it is not told a second time on its own.
+    QObject::disconnect(loader.get(), &CFlashBootLoader::Error, nullptr, nullptr);
 
+    // Ctrl-C or SIGTERM stops the download between blocks; the closing message then says what is left.
+    InterruptWatch interrupt([&loader] { loader->cancel(); });
     const bool ok = loader->Download(file);
     display.end();
-    if (!ok && loader->DownloadError() == DLES_NO_ERROR)
-        c.err << "the flash checksum did not match or the instrument did not start the new firmware\n";
     driver.ClosePort();
-    return ok ? EXIT_OK : EXIT_FAILED;
+    if (ok) return EXIT_OK;
+    // The shell's convention for a run ended by a signal.
+    if (loader->lastOutcome().cancelled && interrupt.signal() != 0) return 128 + interrupt.signal();
+    return EXIT_FAILED;
 }
 
 int bootLoaderVersion(CliContext& c, const ConnectionOptions& connection) {

@@ -342,6 +342,54 @@ qint32 CDriver::OpenPort() {
     return result;
 }
 
+qint32 CDriver::OpenPortForFirmwareUpdate() {
+    const qint32 result = OpenPort();
+    if (result != OPS_COMMUNICATION_ERROR || mSimulation || mBusyOpen) return result;
+    BusyScope busy(mBusyOpen);
+    bool found = false;
+    guarded("OpenPortForFirmwareUpdate", [&] {
+        RefreshComSettings();
+        const QString configured = mPort->settings();
+        mPort->setOpen(true);
+        for (const QString& settings : {configured, QStringLiteral("38400,N,8,1")}) {
+            mPort->setSettings(settings);
+            if ((found = bootLoaderAnswers())) break;
+        }
+        mPort->setSettings(configured);
+    });
+    if (!found) {
+        guarded("OpenPortForFirmwareUpdate", [&] {
+            if (mPort->isOpen()) mPort->setOpen(false);
+        });
+        return OPS_COMMUNICATION_ERROR;
+    }
+    mFirmwareAvailable = false;
+    mResponseCode = RSP_NO_FIRMWARE;
+    mSuccess = true;
+    return OPS_NO_FIRMWARE;
+}
+
+// Whether a generation-2 boot loader answers its ready probe at the port's current settings. A download cut
+// off inside a block, or bytes it took at the wrong speed, may leave the loader in the middle of a command.
+bool CDriver::bootLoaderAnswers() {
+    mPort->write(kLoaderResync);
+    LogSend(QString::fromLatin1(kLoaderResync.toHex(' ').toUpper()));
+    mClock->sleepMs(300);
+    mPort->clearInput();
+    mPort->write("M\r");
+    LogSend(QStringLiteral("M\r"));
+    const int savedTimeout = mPort->readTimeout();
+    mPort->setReadTimeout(mComInitializeTimeOut);
+    auto restore = qScopeGuard([&] { mPort->setReadTimeout(savedTimeout); });
+    for (int i = 0; i < 2; ++i) {
+        const QString line = QString::fromLatin1(mPort->readLine());
+        if (!line.isEmpty()) LogReceive(line);
+        if (line.contains(QLatin1String("##"))) return true;
+        if (line.isEmpty()) break;
+    }
+    return false;
+}
+
 qint32 CDriver::identify() {
     if (!mSuccess) return OPS_COMMUNICATION_ERROR;
     mClock->processEvents();

@@ -67,6 +67,11 @@ public:
     QString GetResponseText(qint32 Code) const;
     QString GetDriverInfo(qint32 DriverInfo);
     qint32 OpenPort();
+    // OpenPort for a firmware update: when neither an application nor the boot monitor answers, a boot loader
+    // left running by an earlier download is looked for at the configured speed and at the boot loader's high
+    // speed. OPS_NO_FIRMWARE when only a boot loader answered; the port then stays open at the configured
+    // settings, for the loader to take over.
+    qint32 OpenPortForFirmwareUpdate();
     void ClosePort();
     std::shared_ptr<CFlashBootLoader> GetFlashBootLoaderObject();
     void RaiseTraceSend(const QString& data) { LogSend(data); }
@@ -140,6 +145,7 @@ private:
     void RefreshComSettings();
     void DetectFirmware();
     void pulseBreak();
+    bool bootLoaderAnswers();
     qint32 identify();
     bool resendForReply();
     QString identityQuery(const char* operation, const QString& command, const char* simulated);

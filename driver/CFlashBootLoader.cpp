@@ -26,13 +26,17 @@ bool CFlashBootLoader::guarded(const char* operation, const std::function<void()
         work();
         return true;
     } catch (const SerialPortError& e) {
+        mLastErrorText = e.description();
         emit Error(e.number(), e.description(), QLatin1String(operation));
     } catch (const LoaderFileError& e) {
-        emit Error(kLoaderFileError, QString::fromUtf8(e.what()), QLatin1String(operation));
+        mLastErrorText = QString::fromUtf8(e.what());
+        emit Error(kLoaderFileError, mLastErrorText, QLatin1String(operation));
     } catch (const std::exception& e) {
-        emit Error(kLoaderInternalError, QString::fromLocal8Bit(e.what()), QLatin1String(operation));
+        mLastErrorText = QString::fromLocal8Bit(e.what());
+        emit Error(kLoaderInternalError, mLastErrorText, QLatin1String(operation));
     } catch (...) {
-        emit Error(kLoaderInternalError, QStringLiteral("Internal error"), QLatin1String(operation));
+        mLastErrorText = QStringLiteral("Internal error");
+        emit Error(kLoaderInternalError, mLastErrorText, QLatin1String(operation));
     }
     return false;
 }
@@ -50,6 +54,11 @@ bool CFlashBootLoader::loadFile(const QString& fileName, qint32 type) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw LoaderFileError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+    return loadFile(file, type);
+}
+
+bool CFlashBootLoader::loadFile(QFile& file, qint32 type) {
+    const QString fileName = file.fileName();
     if (type == FT_HEX) {
         SRecordLoader::Report report;
         if (!SRecordLoader::load(file, mImage, &report)) {
@@ -68,52 +77,55 @@ bool CFlashBootLoader::loadFile(const QString& fileName, qint32 type) {
     return FirmwareFile::loadBinary(bytes, mImage, &mFileProblem);
 }
 
+bool CFlashBootLoader::inspectFile(const QString& fileName, qint32& type, qint32& size, QDateTime& date,
+                                   QString& application, float& version) {
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.isFile()) {
+        mFileProblem = FirmwareFileProblem(FirmwareFileProblem::Kind::NotFound);
+        return false;
+    }
+
+    // One open file for the kind, the content and its identification: a file replaced or removed meanwhile
+    // cannot slip other bytes in than the ones checked.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw LoaderFileError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+    type = FirmwareFile::typeFromName(fileName);
+    if (type == FT_HEX) {
+        if (file.read(1) != "S") type = FT_UNKNOWN;
+    } else if (type == FT_BIN) {
+        const QByteArray magic = file.read(4);
+        if (magic.size() != 4 || qFromLittleEndian<quint32>(magic.constData()) != FirmwareFile::kMagic)
+            type = FT_UNKNOWN;
+    }
+    if (type == FT_UNKNOWN) {
+        mFileProblem = FirmwareFileProblem(FirmwareFileProblem::Kind::UnknownKind);
+        return false;
+    }
+
+    size = static_cast<qint32>(qMin<qint64>(info.size(), std::numeric_limits<qint32>::max()));
+    date = info.lastModified();
+    if (!file.seek(0))
+        throw LoaderFileError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
+    if (!loadFile(file, type)) return false;
+
+    application = mImage.identification();
+    version = FirmwareFile::versionOf(application);
+    mFileProblem = {};
+    if (FirmwareFile::isForThisFamily(application)) return true;
+    mFileProblem.kind = FirmwareFileProblem::Kind::ForeignFamily;
+    mFileProblem.identification = application;
+    return false;
+}
+
 void CFlashBootLoader::GetFileInformation(const QString& FileName, bool& FileIsValid, qint32& FileType,
                                           qint32& FileSize, QDateTime& FileDate, QString& Application,
                                           float& Version) {
     FileIsValid = false;
     mFileProblem = FirmwareFileProblem(FirmwareFileProblem::Kind::Unreadable);
     auto eraseImage = qScopeGuard([this] { mImage.erase(); });
-    guarded("GetFileInformation", [&] {
-        const QFileInfo info(FileName);
-        if (FileName.isEmpty() || !info.isFile()) {
-            mFileProblem = FirmwareFileProblem(FirmwareFileProblem::Kind::NotFound);
-            return;
-        }
-
-        qint32 type = FirmwareFile::typeFromName(FileName);
-        {
-            QFile file(FileName);
-            if (!file.open(QIODevice::ReadOnly))
-                throw LoaderFileError(QStringLiteral("Cannot open %1: %2").arg(FileName, file.errorString()));
-            if (type == FT_HEX) {
-                if (file.read(1) != "S") type = FT_UNKNOWN;
-            } else if (type == FT_BIN) {
-                const QByteArray magic = file.read(4);
-                if (magic.size() != 4 ||
-                    qFromLittleEndian<quint32>(magic.constData()) != FirmwareFile::kMagic)
-                    type = FT_UNKNOWN;
-            }
-        }
-        FileType = type;
-        if (type == FT_UNKNOWN) {
-            mFileProblem = FirmwareFileProblem(FirmwareFileProblem::Kind::UnknownKind);
-            return;
-        }
-
-        FileSize = static_cast<qint32>(qMin<qint64>(info.size(), std::numeric_limits<qint32>::max()));
-        FileDate = info.lastModified();
-        if (!loadFile(FileName, type)) return;
-
-        Application = mImage.identification();
-        Version = FirmwareFile::versionOf(Application);
-        FileIsValid = FirmwareFile::isForThisFamily(Application);
-        mFileProblem = {};
-        if (!FileIsValid) {
-            mFileProblem.kind = FirmwareFileProblem::Kind::ForeignFamily;
-            mFileProblem.identification = Application;
-        }
-    });
+    guarded("GetFileInformation",
+            [&] { FileIsValid = inspectFile(FileName, FileType, FileSize, FileDate, Application, Version); });
 }
 
 void CFlashBootLoader::GetFileInformation_VBScript(const QVariant& FileName, QVariant& FileIsValid,

@@ -10,12 +10,14 @@
 
 #include "Clock.h"
 #include "FirmwareFileProblem.h"
+#include "DownloadOutcome.h"
 #include "FirmwareImage.h"
 #include "LoaderTypes.h"
 #include "SerialPort.h"
 #include "hrv2100_export.h"
 
 class FirmwareFileDialog;
+class QFile;
 
 // Writes new firmware through the instrument's boot loader over the driver's open port, and reads, checks and
 // converts firmware files. The driver keeps owning the port; the loader borrows it.
@@ -64,12 +66,19 @@ public:
 
     SerialPort& port() const { return *mPort; }
     bool highSpeed() const { return mHighSpeed; }
+    // What the last Download left in the instrument, and why it failed.
+    const DownloadOutcome& lastOutcome() const { return mOutcome; }
+    // Asks a running Download to stop at the next safe point: between blocks, never inside one. Safe to call
+    // from an event handler while Download waits.
+    void cancel() { mCancelRequested = true; }
 
 signals:
     void DownloadStatus(qint32 Status, qint16 Progress, qint32 Error);
     void Error(qint32 ErrorNumber, const QString& ErrorDescription, const QString& ErrorFunction);
     void TraceSend(const QString& data);
     void TraceReceive(const QString& data);
+    // Once a wait has lasted a few seconds: what the loader waits for, and for how long at most.
+    void Waiting(const QString& what);
 
 private:
     struct InitResult {
@@ -81,6 +90,10 @@ private:
     bool guarded(const char* operation, const std::function<void()>& work);
     QString text(int number) const;
     bool loadFile(const QString& fileName, qint32 type);
+    bool loadFile(QFile& file, qint32 type);
+    // Opens the file once, checks its kind and loads it; the image stays loaded for the caller.
+    bool inspectFile(const QString& fileName, qint32& type, qint32& size, QDateTime& date,
+                     QString& application, float& version);
 
     // The boot-loader dialogue.
     QByteArray transaction(const QByteArray& command, bool appendCr, bool awaitResponse, int timeoutMs);
@@ -89,19 +102,24 @@ private:
     void displayLine(const QByteArray& text, int line, bool clearFirst);
     int probe();
     void enterBootMonitor();
-    int bootLoaderVersion();
+    int bootLoaderVersion(QByteArray* reply = nullptr);
     InitResult initialise();
     void status(qint32 status, int progress);
     void fail(qint32 error);
-    bool downloadGeneration2(const QString& fileName);
+    // The first cause of a failure is the one told.
+    void problem(const QString& text);
+    bool cancelPoint();
+    bool lateComplaint(const char* pass);
+    bool confirmStart(const QByteArray& response, const char* refusal);
+    void downloadImage(const QString& fileName);
+    bool downloadGeneration2();
     bool eraseGeneration2();
     bool writeBlocks(qint32 address, qint32 length, bool silent);
     bool checkFlash(int pass);
-    bool downloadGeneration1(const QString& fileName);
+    bool downloadGeneration1();
     bool eraseGeneration1Once();
     bool sendRecords(qint32 address, qint32 length, bool silent);
     void waitForPrompt();
-    bool mainPassImage(const QString& fileName, qint32& highest);
     void logSend(const QString& data);
     void logReceive(const QString& data);
 
@@ -119,4 +137,9 @@ private:
     QString mSavedSettings;
     FirmwareImage mImage;
     FirmwareFileProblem mFileProblem;
+    qint32 mImageEnd = 0;  // one past the highest used address of the image being written
+    DownloadOutcome mOutcome;
+    QString mLastErrorText;
+    bool mCancelRequested = false;
+    QString mWaitingFor;  // what the current long wait is for; empty for short ones
 };

@@ -17,6 +17,7 @@ namespace {
 const QString kHighSpeedSettings = QStringLiteral("38400,N,8,1");
 constexpr int kBlockSize = 16;
 constexpr int kProgressEvery = 64;  // blocks (1 KiB of image) between progress events
+constexpr int kAnnounceWaitAfterMs = 3000;
 
 // Display lines of the instrument.
 constexpr int kLineDriverVersion = 5;
@@ -83,11 +84,20 @@ QByteArray CFlashBootLoader::transaction(const QByteArray& command, bool appendC
 
     pause(300);
     QByteArray response;
+    bool announced = false;
     for (int remaining = timeoutMs;;) {
         response += mPort->readAll();
         pause(100);
         remaining -= 100;
         if (remaining < 0) break;
+        // A long wait ends early when the download is to stop; the caller finds no answer.
+        if (mCancelRequested && !mWaitingFor.isEmpty()) break;
+        // A long wait says what it waits for, once it has become long.
+        if (!announced && !mWaitingFor.isEmpty() && timeoutMs - remaining >= kAnnounceWaitAfterMs &&
+            response.isEmpty()) {
+            announced = true;
+            emit Waiting(mWaitingFor);
+        }
         if (response.contains('\n') || response.contains('\r')) {
             if (response.size() > 1) response.chop(1);
             break;
@@ -119,8 +129,11 @@ int CFlashBootLoader::probe() {
     if (contains(response, "*1")) return kProbeApplication;
     if (contains(response, "**")) return kProbeMonitor;
     if (contains(response, "##")) return kProbeLoaderReady;
-    // A boot loader left at high speed by an earlier download only hears us there.
+    // A boot loader left at high speed by an earlier download only hears us there, and what it made of our
+    // bytes at the wrong speed may have left it in the middle of a command.
     setHighSpeed(true);
+    transaction(kLoaderResync, false, false, 0);
+    pause(100);
     const bool ready = contains(transaction("M", true, true, 500), "##");
     // Where it answered is where the rest of the dialogue has to take place.
     if (!ready) setHighSpeed(false);
@@ -133,8 +146,9 @@ void CFlashBootLoader::enterBootMonitor() {
     pause(200);
 }
 
-int CFlashBootLoader::bootLoaderVersion() {
+int CFlashBootLoader::bootLoaderVersion(QByteArray* reply) {
     const QByteArray response = transaction("Q", false, true, 2000);
+    if (reply) *reply = response;
     if (mUseFBL1) return 100;
     const qsizetype f = response.indexOf("FBL");
     if (f < 0) return 0;
@@ -153,6 +167,7 @@ int CFlashBootLoader::bootLoaderVersion() {
 
 CFlashBootLoader::InitResult CFlashBootLoader::initialise() {
     int state = probe();
+    const int firstState = state;
     if (state == kProbeLoaderReady) return {true, 2};
     if (state == kProbeApplication) {
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -161,8 +176,27 @@ CFlashBootLoader::InitResult CFlashBootLoader::initialise() {
             if (state == kProbeMonitor) break;
         }
     }
-    const int version = bootLoaderVersion();
-    if (version < 100) return {false, 0};
+    QByteArray versionReply;
+    const int version = bootLoaderVersion(&versionReply);
+    if (version < 100) {
+        // Say which it was: nothing at all, an answer that could not be read (a noisy line), or an old
+        // loader.
+        if (versionReply.trimmed().isEmpty() && firstState == kProbeNoAnswer)
+            problem(
+                QStringLiteral("the instrument did not answer, neither its firmware nor its boot loader"));
+        else if (versionReply.trimmed().isEmpty())
+            problem(
+                QStringLiteral("the boot monitor did not answer the question for its boot-loader version"));
+        else if (!versionReply.contains("FBL"))
+            problem(
+                QStringLiteral("the boot monitor's answer to the version query was not readable (\"%1\"); "
+                               "the line may be disturbed")
+                    .arg(QString::fromLatin1(versionReply.trimmed())));
+        else
+            problem(QStringLiteral("the boot loader (\"%1\") is not supported")
+                        .arg(QString::fromLatin1(versionReply.trimmed())));
+        return {false, 0};
+    }
     if (version < 200) return {true, 1};
 
     if (mDisableHighSpeedDownload) {
@@ -175,6 +209,7 @@ CFlashBootLoader::InitResult CFlashBootLoader::initialise() {
         displayLine("Mode H", kLineSpeedMode, false);
     }
     if (contains(transaction("M", false, true, 500), "##")) return {true, 2};
+    problem(QStringLiteral("the boot loader did not report ready after choosing its line speed"));
     return {false, 0};
 }
 
@@ -187,77 +222,161 @@ void CFlashBootLoader::fail(qint32 error) {
     emit DownloadStatus(DLST_FAILED, 0, error);
 }
 
-bool CFlashBootLoader::mainPassImage(const QString& fileName, qint32& highest) {
-    if (!loadFile(fileName, FirmwareFile::typeFromName(fileName))) return false;
-    highest = mImage.highestUsedAddress();
-    return highest >= FirmwareImage::kMainPassStart;
+void CFlashBootLoader::problem(const QString& text) {
+    if (mOutcome.problem.isEmpty()) mOutcome.problem = text;
+}
+
+bool CFlashBootLoader::cancelPoint() {
+    if (!mCancelRequested) return false;
+    mOutcome.cancelled = true;
+    problem(QStringLiteral("the download was cancelled"));
+    return true;
+}
+
+// What arrived while blocks or records were streamed without waiting: the loader only speaks to complain. A
+// complaint that comes after the last block would otherwise be thrown away with the next command's input.
+bool CFlashBootLoader::lateComplaint(const char* pass) {
+    const QByteArray complaint = mPort->readAll();
+    if (complaint.isEmpty()) return false;
+    logReceive(QString::fromLatin1(complaint));
+    problem(QStringLiteral("the boot loader complained during the %1: \"%2\"")
+                .arg(QLatin1String(pass), QString::fromLatin1(complaint.trimmed())));
+    return true;
+}
+
+// Whether the instrument runs the new firmware after "R": a refusal fails; no answer at all is no proof, so
+// the application then has to answer a probe the way only it does.
+bool CFlashBootLoader::confirmStart(const QByteArray& response, const char* refusal) {
+    if (contains(response, refusal)) {
+        problem(QStringLiteral("the instrument refused to start the new firmware: \"%1\"")
+                    .arg(QString::fromLatin1(response.trimmed())));
+        return false;
+    }
+    if (!response.isEmpty() || contains(transaction("M", true, true, 2000), "*1")) return true;
+    problem(QStringLiteral("the instrument did not confirm that it started the new firmware"));
+    return false;
 }
 
 // ---- the download ---------------------------------------------------------------------------
 
 bool CFlashBootLoader::Download(const QString& FileName) {
-    bool result = false;
+    mOutcome = {};
+    mCancelRequested = false;
+    mWaitingFor.clear();
     auto eraseImage = qScopeGuard([this] { mImage.erase(); });
-    guarded("Download", [&] {
-        status(DLST_CHECK_FILE, 0);
-        if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) {
-            fail(DLES_FILE_NOT_FOUND);
-            return;
-        }
-        bool valid = false;
-        qint32 type = FT_UNKNOWN, size = 0;
-        QDateTime date;
-        QString application;
-        float version = 0;
-        GetFileInformation(FileName, valid, type, size, date, application, version);
-        if (!valid) {
-            fail(DLES_INVALID_FILE);
-            return;
-        }
-        status(DLST_INIT_MONITOR, 0);
-        const InitResult init = initialise();
-        if (!init.ok) {
-            fail(DLES_FBL_NOT_SUPPORTED);
-            return;
-        }
-        result = init.generation == 1 ? downloadGeneration1(FileName) : downloadGeneration2(FileName);
-        if (result) status(DLST_COMPLETE, 0);
-    });
-    return result;
+    const bool ran = guarded("Download", [&] { downloadImage(FileName); });
+    if (!ran) problem(QStringLiteral("the line to the instrument failed (%1)").arg(mLastErrorText));
+    // A run that saw the new firmware start has succeeded, whatever the line did afterwards.
+    mOutcome.ok = mOutcome.flash == DownloadOutcome::Flash::Started;
+    if (mOutcome.ok) mOutcome.problem.clear();
+    return mOutcome.ok;
+}
+
+void CFlashBootLoader::downloadImage(const QString& FileName) {
+    status(DLST_CHECK_FILE, 0);
+    if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) {
+        problem(QStringLiteral("the firmware file \"%1\" was not found").arg(FileName));
+        fail(DLES_FILE_NOT_FOUND);
+        return;
+    }
+    // The image checked here is the one written: the file is not read again.
+    qint32 type = FT_UNKNOWN, size = 0;
+    QDateTime date;
+    QString application;
+    float version = 0;
+    bool valid = false;
+    const bool read = guarded("GetFileInformation",
+                              [&] { valid = inspectFile(FileName, type, size, date, application, version); });
+    if (!valid) {
+        problem(read ? QStringLiteral("\"%1\" cannot be written: %2").arg(FileName, mFileProblem.text())
+                     : QStringLiteral("the firmware file could not be read (%1)").arg(mLastErrorText));
+        fail(DLES_INVALID_FILE);
+        return;
+    }
+    mImageEnd = mImage.highestUsedAddress() + 1;
+    if (cancelPoint()) return;
+    status(DLST_INIT_MONITOR, 0);
+    const InitResult init = initialise();
+    if (!init.ok) {
+        fail(DLES_FBL_NOT_SUPPORTED);
+        return;
+    }
+    mOutcome.generation = init.generation;
+    if (cancelPoint()) return;
+    const bool done = init.generation == 1 ? downloadGeneration1() : downloadGeneration2();
+    if (done) status(DLST_COMPLETE, 0);
 }
 
 // ---- generation 2: raw blocks behind an address, flash checksum -----------------------------
 
 bool CFlashBootLoader::eraseGeneration2() {
-    if (!contains(transaction("M", true, true, 2000), "##")) return false;
-    for (int attempt = 0; attempt < 4; ++attempt)
-        if (contains(transaction("EA", true, true, 30000), "#0")) break;
+    if (!contains(transaction("M", true, true, 2000), "##")) {
+        problem(QStringLiteral("the boot loader did not answer before erasing"));
+        return false;
+    }
+    mOutcome.flash = DownloadOutcome::Flash::Erased;
+    bool erased = false;
+    for (int attempt = 1; attempt <= 4 && !erased && !cancelPoint(); ++attempt) {
+        mWaitingFor =
+            QStringLiteral("the boot loader to erase the flash (up to 30 s, attempt %1 of 4)").arg(attempt);
+        const QByteArray response = transaction("EA", true, true, 30000);
+        mWaitingFor.clear();
+        erased = contains(response, "#0");
+        // A loader that does not even answer a probe any more will not erase on the next attempt either.
+        if (!erased && response.isEmpty() && !contains(transaction("M", true, true, 2000), "##")) break;
+    }
+    if (!erased) {
+        problem(QStringLiteral("the boot loader did not confirm erasing the flash"));
+        return false;
+    }
     mPort->clearInput();
-    return !contains(transaction("B", true, true, 2500), "not");
+    const QByteArray blank = transaction("B", true, true, 2500);
+    if (blank.isEmpty()) {
+        problem(QStringLiteral("the boot loader did not answer the blank check"));
+        return false;
+    }
+    if (contains(blank, "not")) {
+        problem(QStringLiteral("the flash is not blank after erasing"));
+        return false;
+    }
+    return true;
 }
 
-bool CFlashBootLoader::downloadGeneration2(const QString& fileName) {
-    auto eraseImage = qScopeGuard([this] { mImage.erase(); });
+bool CFlashBootLoader::downloadGeneration2() {
     status(DLST_ERASE_FLASH, 0);
     if (!eraseGeneration2()) {
         fail(DLES_FLASH_NOT_ERASED);
         return false;
     }
+    if (cancelPoint()) return false;
     status(DLST_INIT_DOWNLOAD, 0);
-    qint32 highest = 0;
-    const bool written =
-        contains(transaction("M", true, true, 2000), "##") && mainPassImage(fileName, highest) &&
-        writeBlocks(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false);
+    const qint32 highest = mImageEnd - 1;
+    bool written = false;
+    if (!contains(transaction("M", true, true, 2000), "##"))
+        problem(QStringLiteral("the boot loader did not answer after erasing"));
+    else if (highest < FirmwareImage::kMainPassStart)
+        problem(QStringLiteral("the image ends before 0x4010"));
+    else
+        written = writeBlocks(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false);
     if (!written) {
         fail(DLES_COMMUNICATION_ERROR);
         return false;
     }
     // The head block makes the application runnable, so it goes only onto a flash proven good without it.
-    if (checkFlash(0)) writeBlocks(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
+    if (checkFlash(0)) {
+        mOutcome.flash = DownloadOutcome::Flash::Written;
+        writeBlocks(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
+    }
     // The display shows a failed checksum; the caller learns of it from the result.
     if (!checkFlash(1)) return false;
-    if (contains(transaction("R", false, true, 150), "#1")) return false;
-    setHighSpeed(false);
+    mOutcome.verified = true;
+    const QByteArray started = transaction("R", false, true, 150);
+    // Confirmed by the instrument: whatever the line does from here on cannot undo the update.
+    if (!started.isEmpty() && !contains(started, "#1")) mOutcome.flash = DownloadOutcome::Flash::Started;
+    // The application runs at the normal speed; the port follows it there.
+    if (!contains(started, "#1")) setHighSpeed(false);
+    if (!confirmStart(started, "#1")) return false;
+    mOutcome.flash = DownloadOutcome::Flash::Started;
     return true;
 }
 
@@ -270,7 +389,11 @@ bool CFlashBootLoader::writeBlocks(qint32 address, qint32 length, bool silent) {
     const QByteArray response = transaction(setAddress, true, true, 500);
     const bool addressSet = contains(response, "0x0") && hexAfter0x(response) == address;
     pause(50);
-    if (!addressSet) return false;
+    if (!addressSet) {
+        problem(QStringLiteral("the boot loader did not confirm the address 0x%1")
+                    .arg(address, 6, 16, QLatin1Char('0')));
+        return false;
+    }
 
     if (!silent) displayLine("Prog: Download  ", kLineProgramming, true);
     mPort->clearOutput();
@@ -280,6 +403,10 @@ bool CFlashBootLoader::writeBlocks(qint32 address, qint32 length, bool silent) {
 
     bool failed = false;
     for (int block = 1; block <= blocks; ++block) {
+        if (!silent && cancelPoint()) {
+            failed = true;
+            break;
+        }
         mPort->write("Q");
         logSend(QStringLiteral("Q"));
         const QByteArray data = mImage.bytes(address, kBlockSize);
@@ -297,6 +424,7 @@ bool CFlashBootLoader::writeBlocks(qint32 address, qint32 length, bool silent) {
         }
     }
     pause(1000);
+    if (lateComplaint(silent ? "head block" : "download")) failed = true;
     if (failed) {
         mPort->clearInput();
         if (!silent) {
@@ -329,15 +457,28 @@ bool CFlashBootLoader::checkFlash(int pass) {
     if (pass == 0)
         mImage.store(FirmwareImage::kApplicationStart,
                      QByteArray(FirmwareImage::kHeadBlockSize, FirmwareImage::kErased));
-    // Without an end address inside the image there is nothing to compare, and the check fails.
+    // The instrument's checksum covers only what it says it holds: blocks lost at the end would go unseen, so
+    // what it holds has to reach the end of the image.
     std::optional<qint32> local;
-    if (end && *end > FirmwareImage::kApplicationStart && *end <= FirmwareImage::kSize)
+    if (!end || *end <= FirmwareImage::kApplicationStart || *end > FirmwareImage::kSize)
+        problem(QStringLiteral("the boot loader did not tell how far the flash is written"));
+    else if (*end < mImageEnd)
+        problem(
+            QStringLiteral("the flash is written only up to 0x%1, the image reaches 0x%2: blocks were lost")
+                .arg(*end, 5, 16, QLatin1Char('0'))
+                .arg(mImageEnd, 5, 16, QLatin1Char('0')));
+    else
         local = mImage.checksum(FirmwareImage::kApplicationStart,
                                 qint32(*end) - FirmwareImage::kApplicationStart);
     mImage.store(FirmwareImage::kApplicationStart, head);
 
     const std::optional<qint64> instrument = hexAfter0x(transaction("Z", true, true, 2500));
     const bool equal = local && instrument && *local == *instrument;
+    if (local && !instrument) problem(QStringLiteral("the boot loader did not report the flash checksum"));
+    if (local && instrument && !equal)
+        problem(QStringLiteral("the flash checksum 0x%1 does not match the image's 0x%2")
+                    .arg(*instrument, 4, 16, QLatin1Char('0'))
+                    .arg(*local, 4, 16, QLatin1Char('0')));
     displayLine("CRC " + QByteArray::number(instrument.value_or(0)) + (equal ? " ok" : " failed"),
                 kLineChecksum, true);
     return equal;
@@ -346,9 +487,14 @@ bool CFlashBootLoader::checkFlash(int pass) {
 // ---- generation 1: S-record lines ------------------------------------------------------------
 
 bool CFlashBootLoader::eraseGeneration1Once() {
+    mWaitingFor = QStringLiteral("the boot loader to get ready for erasing (up to 5 s)");
     transaction("P", true, true, 5000);
+    mWaitingFor.clear();
     pause(500);
+    mOutcome.flash = DownloadOutcome::Flash::Erased;
+    mWaitingFor = QStringLiteral("the boot loader to erase the flash (up to 30 s)");
     const QByteArray response = transaction("LP3X443333536760788299V8", true, true, 30000);
+    mWaitingFor.clear();
     if (contains(response, "S9")) waitForPrompt();
     return contains(response, "Code: 0");
 }
@@ -362,26 +508,33 @@ void CFlashBootLoader::waitForPrompt() {
     } while (mClock->elapsedMs() - start <= 3000);
 }
 
-bool CFlashBootLoader::downloadGeneration1(const QString& fileName) {
-    auto eraseImage = qScopeGuard([this] { mImage.erase(); });
+bool CFlashBootLoader::downloadGeneration1() {
     status(DLST_ERASE_FLASH, 0);
     bool erased = false;
-    for (int attempt = 0; attempt < 3 && !erased; ++attempt) erased = eraseGeneration1Once();
+    for (int attempt = 0; attempt < 3 && !erased && !cancelPoint(); ++attempt)
+        erased = eraseGeneration1Once();
     if (!erased) {
+        problem(QStringLiteral("the boot loader did not confirm erasing the flash"));
         fail(DLES_FLASH_NOT_ERASED);
         return false;
     }
+    if (cancelPoint()) return false;
     status(DLST_INIT_DOWNLOAD, 0);
-    qint32 highest = 0;
-    const bool written =
-        mainPassImage(fileName, highest) &&
-        sendRecords(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false) &&
-        sendRecords(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
+    const qint32 highest = mImageEnd - 1;
+    bool written = false;
+    if (highest < FirmwareImage::kMainPassStart) {
+        problem(QStringLiteral("the image ends before 0x4010"));
+    } else if (sendRecords(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false)) {
+        mOutcome.flash = DownloadOutcome::Flash::Written;
+        written = sendRecords(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
+    }
     if (!written) {
         fail(DLES_COMMUNICATION_ERROR);
         return false;
     }
-    return !contains(transaction("R", false, true, 150), "not");
+    if (!confirmStart(transaction("R", false, true, 150), "not")) return false;
+    mOutcome.flash = DownloadOutcome::Flash::Started;
+    return true;
 }
 
 bool CFlashBootLoader::sendRecords(qint32 address, qint32 length, bool silent) {
@@ -397,6 +550,10 @@ bool CFlashBootLoader::sendRecords(qint32 address, qint32 length, bool silent) {
 
     bool failed = false;
     for (int record = 1; record <= records; ++record) {
+        if (!silent && cancelPoint()) {
+            failed = true;
+            break;
+        }
         const QString line = FirmwareFile::sRecordLine16(address, mImage.bytes(address, kBlockSize));
         transaction(line.toLatin1(), true, false, 0);
         address += kBlockSize;
@@ -410,6 +567,7 @@ bool CFlashBootLoader::sendRecords(qint32 address, qint32 length, bool silent) {
         }
     }
     pause(500);
+    if (lateComplaint(silent ? "head block" : "download")) failed = true;
     if (failed) {
         mPort->clearInput();
         if (!silent) fail(DLES_COMMUNICATION_ERROR);
@@ -419,6 +577,7 @@ bool CFlashBootLoader::sendRecords(qint32 address, qint32 length, bool silent) {
     // Nothing acknowledges the records themselves; an instrument silent at the end record has not taken
     // them, and reporting success would leave it without firmware.
     if (end.isEmpty()) {
+        problem(QStringLiteral("the boot loader did not answer the end record"));
         if (!silent) fail(DLES_COMMUNICATION_ERROR);
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // Public enumerations of the firmware loader; values are part of its interface.
@@ -29,3 +30,10 @@ enum DOWNLOAD_ERROR : qint32 {
     DLES_FLASH_NOT_ERASED = 4,
     DLES_COMMUNICATION_ERROR = 5,
 };
+
+// Brings a generation-2 boot loader back in step wherever a cut-off download or bytes at the wrong speed left
+// it: erased bytes complete a block without changing the flash (programming only clears bits) and fill any
+// arguments, the zero ends a display text, XON releases a line held by an XOFF that stray data sent, and the
+// terminator ends whatever line the rest began. The loader then answers with its prompt, which the caller
+// discards.
+inline const QByteArray kLoaderResync = QByteArray(16, '\xFF') + QByteArray(1, '\0') + '\x11' + '\r';

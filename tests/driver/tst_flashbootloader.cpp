@@ -63,14 +63,29 @@ struct LoaderRig {
     }
 
     // The virtual instrument on the other end of the line. What is sent at another speed than the
-    // instrument's is lost, as on a real line.
-    VirtualInstrument& connect(const VirtualInstrument::Settings& settings) {
+    // instrument's is lost, as on a real line. With `delayed`, what the instrument sends arrives only the
+    // next time the loader waits or lets events run, as on a line where the host writes ahead.
+    VirtualInstrument& connect(const VirtualInstrument::Settings& settings, bool delayed = false) {
         instrument = std::make_unique<VirtualInstrument>(settings);
-        port->onWrite = [this](const QByteArray&) {
-            if (baudOf(port->settings()) == instrument->lineSpeed())
-                port->incoming += instrument->feed(port->writes.last());
+        port->onWrite = [this, delayed](const QByteArray&) {
+            if (baudOf(port->settings()) != instrument->lineSpeed()) return;
+            (delayed ? inFlight : port->incoming) += instrument->feed(port->writes.last());
         };
+        clock->onPump = [this] { port->incoming += std::exchange(inFlight, {}); };
         return *instrument;
+    }
+    QByteArray inFlight;
+
+    // Bytes the loader wrote before the first block after the address command `address`.
+    qint64 bytesBeforeBlocks(const QByteArray& address) const {
+        qint64 total = 0;
+        bool addressSeen = false;
+        for (const QByteArray& w : port->writes) {
+            if (addressSeen && w == "Q") return total;
+            addressSeen = addressSeen || w == address;
+            total += w.size();
+        }
+        return -1;
     }
 
     int count(qint32 status) const {
@@ -127,6 +142,18 @@ private slots:
     void progressEvents();
     void checksumMismatchKeepsHeadBlockOff();
     void checksumNeedsEndAddress();
+    void blocksLostAtTheEnd_data();
+    void blocksLostAtTheEnd();
+    void lateComplaint_data();
+    void lateComplaint();
+    void fileChangedAfterCheck_data();
+    void fileChangedAfterCheck();
+    void missingAnswers_data();
+    void missingAnswers();
+    void cancelBetweenBlocks_data();
+    void cancelBetweenBlocks();
+    void unreachableBootLoaderSaysWhy_data();
+    void unreachableBootLoaderSaysWhy();
     void failures_data();
     void failures();
     void scriptedRefusals_data();
@@ -250,9 +277,10 @@ void TestFlashBootLoader::initialisation_data() {
     QTest::newRow("boot loader ready")
         << QByteArrayList{ready} << QByteArray() << QByteArray() << false << false << QByteArrayList{"M", "M"}
         << QByteArray("EA") << true << QStringList{};
+    // At high speed, erased bytes first bring a loader that was cut off inside a block back in step.
     QTest::newRow("nothing answers") << QByteArrayList{} << QByteArray() << QByteArray() << false << false
-                                     << QByteArrayList{"M", "M", "Q"} << QByteArray() << false
-                                     << QStringList{kHigh, kNormal};
+                                     << QByteArrayList{"M", kLoaderResync.chopped(1), "M", "Q"}
+                                     << QByteArray() << false << QStringList{kHigh, kNormal};
     QTest::newRow("version 1.50 is generation 1")
         << QByteArrayList{monitor} << QByteArray("FBL 1.50 Kavell") << QByteArray() << false << false
         << QByteArrayList{"M", "Q"} << QByteArray("P") << true << QStringList{};
@@ -328,40 +356,22 @@ void TestFlashBootLoader::initialisation() {
 
 void TestFlashBootLoader::blockCounts_data() {
     QTest::addColumn<qint64>("highest");
-    QTest::addColumn<bool>("replacedDuringDownload");  // the file the main pass reads is not the one checked
-    QTest::addColumn<int>("mainBlocks");               // -1: the main pass fails
+    QTest::addColumn<int>("mainBlocks");
 
-    QTest::newRow("0x410F") << qint64(0x410F) << false << 16;
-    QTest::newRow("0x4110") << qint64(0x4110) << false << 17;
-    QTest::newRow("0x401F") << qint64(0x401F) << true << 1;
-    QTest::newRow("0x4020") << qint64(0x4020) << true << 2;
-    QTest::newRow("below 0x4010") << qint64(0x400F) << true << -1;
+    // A valid file carries its identification at 0x4100, so no image that passes the check ends lower.
+    QTest::newRow("0x410F") << qint64(0x410F) << 16;
+    QTest::newRow("0x4110") << qint64(0x4110) << 17;
+    QTest::newRow("0x411F") << qint64(0x411F) << 17;
 }
 
 void TestFlashBootLoader::blockCounts() {
     QFETCH(qint64, highest);
-    QFETCH(bool, replacedDuringDownload);
     QFETCH(int, mainBlocks);
 
     LoaderRig rig;
     VirtualInstrument& instrument = rig.connect(instrumentSettings("2.10"));
-    const QString file =
-        firmwareFile(mDir, Fixture::image("HRV-F1 1.12", replacedDuringDownload ? 0x4200 : highest));
-    if (replacedDuringDownload) {
-        QObject::connect(&rig.loader, &CFlashBootLoader::DownloadStatus, [&](qint32 status, qint16, qint32) {
-            if (status == DLST_ERASE_FLASH)
-                QVERIFY(Fixture::write(file, Fixture::sRecords(Fixture::image("", highest))));
-        });
-    }
-    const bool ok = rig.loader.Download(file);
+    const bool ok = rig.loader.Download(firmwareFile(mDir, Fixture::image("HRV-F1 1.12", highest)));
     const auto writes = instrument.bootLoader().writes();
-    if (mainBlocks < 0) {
-        QVERIFY(!ok);
-        QCOMPARE(rig.loader.DownloadError(), int(DLES_COMMUNICATION_ERROR));
-        QVERIFY(writes.isEmpty());
-        QVERIFY(!rig.port->commands().contains("R"));
-        return;
-    }
     QVERIFY(ok);
     QCOMPARE(writes.size(), 2);
     QCOMPARE(writes[0].start, 0x4010);
@@ -421,6 +431,207 @@ void TestFlashBootLoader::checksumNeedsEndAddress() {
     QVERIFY(!rig.port->commands().contains(QByteArray("A\0\x40\0", 4)));
     QVERIFY(!rig.port->commands().contains("R"));
     QCOMPARE(rig.count(DLST_FAILED), 0);
+}
+
+void TestFlashBootLoader::blocksLostAtTheEnd_data() {
+    QTest::addColumn<int>("lostBlocks");
+    QTest::newRow("the last 40 blocks") << 40;
+    QTest::newRow("the last block") << 1;
+}
+
+void TestFlashBootLoader::blocksLostAtTheEnd() {
+    QFETCH(int, lostBlocks);
+
+    // 291 blocks in the main pass; the line loses the last ones, and the instrument's end address with them.
+    const Image image = Fixture::image("HRV-2600 2.05", 0x4010 + 291 * 16 - 1);
+    const QString file = firmwareFile(mDir, image);
+    const QByteArray mainPass("A\0\x40\x10\r", 5);
+    qint64 through = 0;
+    {
+        LoaderRig clean;
+        clean.connect(instrumentSettings("2.10"));
+        QVERIFY(clean.loader.Download(file));
+        through = clean.bytesBeforeBlocks(mainPass);
+        QVERIFY(through > 0);
+    }
+    LoaderRig rig;
+    VirtualInstrument::Settings settings = instrumentSettings("2.10");
+    settings.loseFrom = through + (291 - lostBlocks) * 17;
+    settings.loseCount = lostBlocks * 17;
+    VirtualInstrument& instrument = rig.connect(settings);
+
+    QVERIFY(!rig.loader.Download(file));
+    QVERIFY2(rig.loader.lastOutcome().problem.contains(QLatin1String("blocks were lost")),
+             qPrintable(rig.loader.lastOutcome().problem));
+    QCOMPARE(instrument.bootLoader().writes().last().end, qint64(0x4010 + (291 - lostBlocks) * 16));
+    // Never made runnable, never started.
+    QVERIFY(instrument.bootLoader().flash().mid(0x4000, 16) == QByteArray(16, '\xFF'));
+    QVERIFY(!rig.port->commands().contains("R"));
+    QCOMPARE(rig.count(DLST_COMPLETE), 0);
+    QCOMPARE(rig.loader.lastOutcome().flash, DownloadOutcome::Flash::Erased);
+}
+
+void TestFlashBootLoader::lateComplaint_data() {
+    QTest::addColumn<QByteArray>("fblVersion");
+    QTest::addColumn<int>("complainAfter");
+
+    // 0x4010 … 0x4FFF: 255 blocks or records in the main pass.
+    QTest::newRow("generation 2, after the last block") << QByteArray("2.10") << 255;
+    QTest::newRow("generation 2, after block 200") << QByteArray("2.10") << 200;
+    QTest::newRow("generation 1, after the last record") << QByteArray("1.50") << 255;
+    QTest::newRow("generation 1, after record 200") << QByteArray("1.50") << 200;
+}
+
+void TestFlashBootLoader::lateComplaint() {
+    QFETCH(QByteArray, fblVersion);
+    QFETCH(int, complainAfter);
+
+    LoaderRig rig;
+    VirtualInstrument::Settings settings = instrumentSettings(fblVersion);
+    settings.bootLoader.complainAfterBlocks = complainAfter;
+    VirtualInstrument& instrument = rig.connect(settings, true);
+
+    QVERIFY(!rig.loader.Download(firmwareFile(mDir, Fixture::image("HRV-2600 2.05", 0x4FFF))));
+    QCOMPARE(rig.loader.DownloadError(), int(DLES_COMMUNICATION_ERROR));
+    QVERIFY2(rig.loader.lastOutcome().problem.contains(QLatin1String("#2 overrun")),
+             qPrintable(rig.loader.lastOutcome().problem));
+    QCOMPARE(rig.count(DLST_COMPLETE), 0);
+    QVERIFY(instrument.bootLoader().flash().mid(0x4000, 16) == QByteArray(16, '\xFF'));
+    QVERIFY(!rig.port->commands().contains("R"));
+}
+
+void TestFlashBootLoader::fileChangedAfterCheck_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("replaced by another family's firmware") << "foreign";
+    QTest::newRow("replaced by a shorter image") << "shorter";
+    QTest::newRow("deleted") << "deleted";
+}
+
+void TestFlashBootLoader::fileChangedAfterCheck() {
+    QFETCH(QString, change);
+
+    // What was checked is what is written, whatever happens to the file once the flash is erased.
+    LoaderRig rig;
+    VirtualInstrument& instrument = rig.connect(instrumentSettings("2.10"));
+    const Image image = Fixture::image("HRV-2600 2.05", 0x4A00);
+    const QString file = firmwareFile(mDir, image, QStringLiteral("changed.a20"));
+    QObject::connect(&rig.loader, &CFlashBootLoader::DownloadStatus, [&](qint32 status, qint16, qint32) {
+        if (status != DLST_ERASE_FLASH) return;
+        if (change == QLatin1String("deleted")) QVERIFY(QFile::remove(file));
+        if (change == QLatin1String("foreign"))
+            QVERIFY(Fixture::write(file, Fixture::sRecords(Fixture::image("ABC-1 1.00", 0x5000))));
+        if (change == QLatin1String("shorter"))
+            QVERIFY(Fixture::write(file, Fixture::sRecords(Fixture::image("HRV-2600 2.06", 0x4200))));
+    });
+
+    QVERIFY(rig.loader.Download(file));
+    QCOMPARE(rig.errors, QStringList{});
+    QCOMPARE(instrument.bootLoader().flash(), Fixture::flat(image, 0x80000));
+    QCOMPARE(instrument.bootLoader().identification(), QByteArray("HRV-2600 2.05"));
+}
+
+void TestFlashBootLoader::missingAnswers_data() {
+    QTest::addColumn<QByteArrayList>("readyAnswers");  // successive answers to "M", the last repeated
+    QTest::addColumn<QByteArray>("eraseAnswer");
+    QTest::addColumn<QByteArray>("blankAnswer");
+    QTest::addColumn<int>("eraseCommands");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("erase unanswered, loader gone") << QByteArrayList{"##", "##", ""} << QByteArray()
+                                                   << QByteArray("blank") << 1 << "did not confirm erasing";
+    QTest::newRow("erase unanswered four times")
+        << QByteArrayList{"##"} << QByteArray() << QByteArray("blank") << 4 << "did not confirm erasing";
+    QTest::newRow("blank check unanswered") << QByteArrayList{"##"} << QByteArray("#0 erased") << QByteArray()
+                                            << 1 << "did not answer the blank check";
+}
+
+void TestFlashBootLoader::missingAnswers() {
+    QFETCH(QByteArrayList, readyAnswers);
+    QFETCH(QByteArray, eraseAnswer);
+    QFETCH(QByteArray, blankAnswer);
+    QFETCH(int, eraseCommands);
+    QFETCH(QString, problem);
+
+    // Silence is no answer: nothing is written onto a flash that was not shown to be erased.
+    LoaderRig rig;
+    for (const QByteArray& answer : readyAnswers)
+        rig.port->answer("M", answer.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{answer});
+    if (!eraseAnswer.isEmpty()) rig.port->answer("EA", {eraseAnswer});
+    if (!blankAnswer.isEmpty()) rig.port->answer("B", {blankAnswer});
+    QStringList waits;
+    QObject::connect(&rig.loader, &CFlashBootLoader::Waiting, [&](const QString& what) { waits << what; });
+
+    QVERIFY(!rig.loader.Download(firmwareFile(mDir, Fixture::image("HRV-F1 1.12", 0x4200))));
+    QCOMPARE(rig.loader.DownloadError(), int(DLES_FLASH_NOT_ERASED));
+    QCOMPARE(int(rig.port->commands().count("EA")), eraseCommands);
+    QVERIFY2(rig.loader.lastOutcome().problem.contains(problem),
+             qPrintable(rig.loader.lastOutcome().problem));
+    QCOMPARE(rig.loader.lastOutcome().flash, DownloadOutcome::Flash::Erased);
+    QVERIFY(std::none_of(rig.port->writes.cbegin(), rig.port->writes.cend(),
+                         [](const QByteArray& w) { return w.startsWith('A') || w == "Q"; }));
+    // Every unanswered erase said what it was waiting for.
+    QCOMPARE(int(waits.size()), eraseAnswer.isEmpty() ? eraseCommands : 0);
+    for (const QString& what : waits) QVERIFY(what.contains(QLatin1String("erase the flash")));
+}
+
+void TestFlashBootLoader::cancelBetweenBlocks_data() {
+    QTest::addColumn<QByteArray>("fblVersion");
+    QTest::newRow("generation 2") << QByteArray("2.10");
+    QTest::newRow("generation 1") << QByteArray("1.50");
+}
+
+void TestFlashBootLoader::cancelBetweenBlocks() {
+    QFETCH(QByteArray, fblVersion);
+
+    // Asked to stop while writing, the loader stops after a whole block and never writes the head block.
+    LoaderRig rig;
+    VirtualInstrument& instrument = rig.connect(instrumentSettings(fblVersion));
+    QObject::connect(&rig.loader, &CFlashBootLoader::DownloadStatus,
+                     [&](qint32 status, qint16 progress, qint32) {
+                         if (status == DLST_DOWNLOAD && progress > 0) rig.loader.cancel();
+                     });
+
+    QVERIFY(!rig.loader.Download(firmwareFile(mDir, Fixture::image("HRV-2600 2.05", 0x8000))));
+    QVERIFY(rig.loader.lastOutcome().cancelled);
+    QCOMPARE(rig.loader.lastOutcome().flash, DownloadOutcome::Flash::Erased);
+    QVERIFY(rig.loader.lastOutcome().message().contains(QLatin1String("now has no application firmware")));
+    QVERIFY(!instrument.bootLoader().takesRawBytes());
+    QVERIFY(instrument.bootLoader().blocksReceived() > 64);
+    QVERIFY(instrument.bootLoader().blocksReceived() < (0x8000 - 0x4010) / 16);
+    QVERIFY(instrument.bootLoader().flash().mid(0x4000, 16) == QByteArray(16, '\xFF'));
+    QVERIFY(!rig.port->commands().contains("R"));
+}
+
+void TestFlashBootLoader::unreachableBootLoaderSaysWhy_data() {
+    QTest::addColumn<QByteArrayList>("probeAnswers");  // successive answers to "M", the last repeated
+    QTest::addColumn<QByteArray>("versionAnswer");
+    QTest::addColumn<QString>("problem");
+
+    // Only an old boot loader is "not supported"; silence and a garbled answer say what they are.
+    QTest::newRow("nothing answers") << QByteArrayList{} << QByteArray() << "did not answer, neither";
+    QTest::newRow("monitor silent after the application")
+        << QByteArrayList{"*1 syntax error", ""} << QByteArray() << "did not answer the question";
+    QTest::newRow("noisy version answer")
+        << QByteArrayList{"** Monitor"} << QByteArray("F\xC2L 2.10 Kavell") << "was not readable";
+    QTest::newRow("old boot loader") << QByteArrayList{"** Monitor"} << QByteArray("FBL 0.99 Kavell")
+                                     << "is not supported";
+}
+
+void TestFlashBootLoader::unreachableBootLoaderSaysWhy() {
+    QFETCH(QByteArrayList, probeAnswers);
+    QFETCH(QByteArray, versionAnswer);
+    QFETCH(QString, problem);
+
+    LoaderRig rig;
+    for (const QByteArray& answer : probeAnswers)
+        rig.port->answer("M", answer.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{answer});
+    if (!versionAnswer.isEmpty()) rig.port->answer("Q", {versionAnswer});
+
+    QVERIFY(!rig.loader.Download(firmwareFile(mDir, Fixture::image("HRV-F1 1.12", 0x4200))));
+    QCOMPARE(rig.loader.DownloadError(), int(DLES_FBL_NOT_SUPPORTED));
+    const QString message = rig.loader.lastOutcome().message();
+    QVERIFY2(message.contains(problem), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("The flash was not erased")), qPrintable(message));
 }
 
 void TestFlashBootLoader::failures_data() {
@@ -498,6 +709,9 @@ void TestFlashBootLoader::scriptedRefusals_data() {
     // A refused start fails the download without a failure status.
     QTest::newRow("start refused") << QByteArray("0x004010") << QByteArray("#1 no application") << false
                                    << int(DLES_NO_ERROR) << 0 << 33;
+    // No answer to the start, and no application answering afterwards: nothing shows it runs.
+    QTest::newRow("start unanswered")
+        << QByteArray("0x004010") << QByteArray() << false << int(DLES_NO_ERROR) << 0 << 33;
 }
 
 void TestFlashBootLoader::scriptedRefusals() {
@@ -522,7 +736,7 @@ void TestFlashBootLoader::scriptedRefusals() {
     passZero.replace(0, 16, QByteArray(16, '\xFF'));
     rig.port->answer("Z", {"Z 0x" + QByteArray::number(Fixture::crc(passZero), 16)});
     rig.port->answer("Z", {"Z 0x" + QByteArray::number(Fixture::crc(flash.mid(0x4000, 0x200)), 16)});
-    rig.port->answer("R", {{startAnswer}});
+    if (!startAnswer.isEmpty()) rig.port->answer("R", {{startAnswer}});
 
     QCOMPARE(rig.loader.Download(firmwareFile(mDir, image)), ok);
     QCOMPARE(rig.loader.DownloadError(), error);

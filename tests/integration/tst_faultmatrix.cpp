@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 #include "Devsim.h"
 #include "FirmwareFixture.h"
@@ -78,6 +79,8 @@ private slots:
     void instrumentFaults();
     void firmwareDownloadCut_data();
     void firmwareDownloadCut();
+    void firmwareInterrupted_data();
+    void firmwareInterrupted();
     void updateServerFaults_data();
     void updateServerFaults();
 
@@ -220,6 +223,56 @@ void TestFaultMatrix::firmwareDownloadCut() {
     QVERIFY2(r.finished && !r.crashed && !sanitizerReport(r.err), qPrintable(r.err));
     QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("exit %1; stderr: %2").arg(r.exitCode).arg(r.err)));
     QCOMPARE(QJsonDocument::fromJson(bytesOf(after)).object().value("mode").toString(), QString("application"));
+}
+
+void TestFaultMatrix::firmwareInterrupted_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Ctrl-C") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void TestFaultMatrix::firmwareInterrupted() {
+    QFETCH(int, signalNumber);
+
+    // Interrupted while writing, the program stops between blocks and says what it left; the next run
+    // writes the firmware.
+    const QString file = path("large.a20");
+    QVERIFY(FirmwareFixture::write(
+        file, FirmwareFixture::sRecords(FirmwareFixture::image("HRV-2600 2.07", 0x4000 + 0x40000 - 1))));
+    const QString state = path("interrupted.json");
+    QFile::remove(state);
+    Devsim sim;
+    QVERIFY2(sim.start({"--model", "2600", "--check-line-speed", "--state", state}),
+             qPrintable(sim.errorString()));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.setReadChannel(QProcess::StandardError);
+    p.start(QStringLiteral(LUMORA_PATH),
+            {"firmware", "flash", "--port", sim.port(), "--init-timeout", "200", file});
+    QByteArray err;
+    while (!err.contains("Writing the firmware")) {
+        QVERIFY2(p.waitForReadyRead(kProcessGuardMs), err.constData());
+        err += p.readAllStandardError();
+    }
+    ::kill(static_cast<pid_t>(p.processId()), signalNumber);
+    QVERIFY2(p.waitForFinished(kProcessGuardMs), "lumora hung");
+    err += p.readAllStandardError();
+    const QString text = QString::fromUtf8(err);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + signalNumber);
+    const QString last = text.trimmed().section(QLatin1Char('\n'), -1);
+    QVERIFY2(last.contains("cancelled") && last.contains("now has no application firmware") &&
+                 last.contains("firmware flash` again"),
+             qPrintable(text));
+
+    const Run again = lumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "200", file});
+    QVERIFY2(again.finished && again.exitCode == 0, qPrintable(again.err));
+    sim.stop();
+    QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("mode").toString(),
+             QString("application"));
 }
 
 void TestFaultMatrix::updateServerFaults_data() {

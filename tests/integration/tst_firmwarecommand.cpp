@@ -61,6 +61,10 @@ private slots:
     void flashRefusesBadFiles();
     void flashChecksTheModel_data();
     void flashChecksTheModel();
+    void flashOutcomeMessages_data();
+    void flashOutcomeMessages();
+    void flashWritesTheFileAsChecked_data();
+    void flashWritesTheFileAsChecked();
 
 private:
     QString path(const QString& name) const { return mDir.filePath(name); }
@@ -215,7 +219,7 @@ void TestFirmwareCommand::flashAndAskVersion() {
     QCOMPARE(steps,
              (QStringList{"Checking the firmware file", "Reaching the boot loader", "Erasing the flash",
                           "Preparing the download", "Writing the firmware", "Checking the flash (pass 0)",
-                          "Checking the flash (pass 1)", "Firmware written and started"}));
+                          "Checking the flash (pass 1)", "Firmware written, checked and started"}));
     QVERIFY(flash.err.contains(QLatin1String("100 %")));
     // The loader's traffic goes into the driver's trace, after the driver's own.
     const QString traced = fileText(trace);
@@ -311,7 +315,7 @@ void TestFirmwareCommand::flashChecksTheModel() {
     if (force) arguments << "--force";
     const CliRun run = runLumora(arguments << path("hpv.a20"));
     QVERIFY2(run.code == (written ? 0 : 1), qPrintable(run.err));
-    QCOMPARE(run.err.contains(QLatin1String("Firmware written and started")), written);
+    QCOMPARE(run.err.contains(QLatin1String("Firmware written, checked and started")), written);
     // Both are named when they do not go together.
     const bool mismatch = !simulator.contains(QLatin1String("--boot-monitor"));
     QCOMPARE(
@@ -321,6 +325,80 @@ void TestFirmwareCommand::flashChecksTheModel() {
     sim.stop();
     QCOMPARE(stateOf(state).value(QStringLiteral("commands")).toArray().contains(QStringLiteral("EA")),
              written);
+}
+
+void TestFirmwareCommand::flashOutcomeMessages_data() {
+    QTest::addColumn<QStringList>("devsim");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");  // all in the one last line
+
+    const QStringList noFirmware{"Failed: ", "now has no application firmware", "firmware flash` again"};
+    QTest::newRow("complaint while writing")
+        << QStringList{"--model", "2600", "--complain-after", "3"} << 1
+        << noFirmware + QStringList{"complained during the download", "#2 overrun"};
+    QTest::newRow("checksum mismatch") << QStringList{"--model", "2600", "--wrong-checksum"} << 1
+                                       << noFirmware + QStringList{"does not match"};
+    QTest::newRow("no boot loader") << QStringList{"--model", "2600", "--no-fbl"} << 1
+                                    << QStringList{"Failed: ",
+                                                   "did not answer the question for its boot-loader version",
+                                                   "not erased", "keeps the firmware it had"};
+    QTest::newRow("older boot loader")
+        << QStringList{"--fbl-version", "1.50"} << 0
+        << QStringList{"Firmware written; this boot loader cannot verify the flash"};
+}
+
+void TestFirmwareCommand::flashOutcomeMessages() {
+    QFETCH(QStringList, devsim);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+
+    // One message at the end says what happened and what the instrument holds now; nothing else speaks of
+    // the outcome, and no failure is told twice.
+    QVERIFY(
+        Fixture::write(path("m.a20"), Fixture::sRecords(Fixture::image("HRV-2600 2.08", 0x4000 + 0x900))));
+    Devsim sim;
+    QVERIFY2(sim.start(devsim), qPrintable(sim.errorString()));
+    const CliRun run = runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300",
+                                  "--no-high-speed", path("m.a20")});
+    QVERIFY2(run.code == exitCode, qPrintable(run.err));
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    for (const QString& part : said) QVERIFY2(lines.last().contains(part), qPrintable(run.err));
+    QCOMPARE(int(run.err.count(QLatin1String("Failed"))), exitCode == 0 ? 0 : 1);
+    QVERIFY2(!run.err.contains(QLatin1String("checksum did not match")), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QLatin1String("Boot Loader not supported")), qPrintable(run.err));
+}
+
+void TestFirmwareCommand::flashWritesTheFileAsChecked_data() {
+    QTest::addColumn<QString>("replacement");  // empty: the file is deleted
+    QTest::newRow("replaced by another family's firmware") << "ABC-1 1.00";
+    QTest::newRow("replaced by another version") << "HRV-2600 2.09";
+    QTest::newRow("deleted") << QString();
+}
+
+void TestFirmwareCommand::flashWritesTheFileAsChecked() {
+    QFETCH(QString, replacement);
+
+    // The file changes under the download once the flash is erased; what was checked is what is written.
+    const QString file = path("checked.a20");
+    const auto image = Fixture::image("HRV-2600 2.08", 0x4000 + 0x900);
+    QVERIFY(Fixture::write(file, Fixture::sRecords(image)));
+    QString swap = QStringLiteral("-:") + file;
+    if (!replacement.isEmpty()) {
+        QVERIFY(Fixture::write(path("other.a20"),
+                               Fixture::sRecords(Fixture::image(replacement.toLatin1(), 0x4000 + 0x1200))));
+        swap = path("other.a20") + QLatin1Char(':') + file;
+    }
+    const QString flash = path("checked.flash");
+    Devsim sim;
+    QVERIFY2(sim.start({"--model", "2600", "--swap-file-after-erase", swap, "--flash-dump", flash}),
+             qPrintable(sim.errorString()));
+    const CliRun run = runLumora({"firmware", "flash", "--port", sim.port(), "--init-timeout", "300", file});
+    sim.stop();
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QFile dump(flash);
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    QCOMPARE(dump.readAll(), Fixture::flat(image, 0x80000));
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareCommand)

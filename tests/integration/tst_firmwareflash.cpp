@@ -41,6 +41,9 @@ private slots:
     void fullDownload();
     void silentInstrument();
     void lineGoesDownMidStream();
+    void loaderLeftAtHighSpeed();
+    void loaderLeftInsideABlock_data();
+    void loaderLeftInsideABlock();
 
 private:
     QTemporaryDir mDir;
@@ -141,6 +144,86 @@ void TestFirmwareFlash::lineGoesDownMidStream() {
     QVERIFY2(portFailed || reported, "the cut line went unnoticed");
     for (const QList<QVariant>& status : statuses) QVERIFY(status.at(0).toInt() != DLST_COMPLETE);
     driver.ClosePort();
+}
+
+void TestFirmwareFlash::loaderLeftAtHighSpeed() {
+    // A download at high speed fails on a line that loses a few bytes; the boot loader stays at 38400 and
+    // makes garbage of what arrives at the configured speed. Opening for a firmware update finds it all the
+    // same, and the retry writes the firmware without a power cycle.
+    const QString file = mDir.filePath(QStringLiteral("retry.a20"));
+    const auto image = Fixture::image("HRV-2600 2.07", 0x4000 + 0x2000);
+    QVERIFY(Fixture::write(file, Fixture::sRecords(image)));
+    const QString state = mDir.filePath(QStringLiteral("retry.json"));
+    Devsim sim;
+    QVERIFY2(sim.start({"--model", "2600", "--check-line-speed", "--lose-bytes", "2000:5", "--state", state}),
+             qPrintable(sim.errorString()));
+    {
+        CDriver driver;
+        driver.setComPort(sim.port());
+        driver.setComInitializeTimeoOut(300);
+        QCOMPARE(driver.OpenPortForFirmwareUpdate(), int(OPS_OK));
+        QVERIFY(!driver.GetFlashBootLoaderObject()->Download(file));
+        driver.ClosePort();
+    }
+    CDriver driver;
+    driver.setComPort(sim.port());
+    driver.setComInitializeTimeoOut(300);
+    QCOMPARE(driver.OpenPortForFirmwareUpdate(), int(OPS_NO_FIRMWARE));
+    QVERIFY(driver.ComPortOpen());
+    const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
+    QVERIFY(loader->Download(file));
+    QVERIFY(loader->lastOutcome().verified);
+    QCOMPARE(driver.GetShortVersion(), QStringLiteral("HRV-2600 2.07"));
+    driver.ClosePort();
+    sim.stop();
+    const QJsonObject s = readJson(state);
+    QCOMPARE(s.value(QStringLiteral("mode")).toString(), QStringLiteral("application"));
+    QCOMPARE(s.value(QStringLiteral("lineSpeed")).toInt(), 19200);
+}
+
+void TestFirmwareFlash::loaderLeftInsideABlock_data() {
+    QTest::addColumn<bool>("highSpeed");
+    QTest::newRow("at the normal speed") << false;
+    QTest::newRow("at high speed") << true;
+}
+
+void TestFirmwareFlash::loaderLeftInsideABlock() {
+    QFETCH(bool, highSpeed);
+
+    // A program that ended in the middle of a block leaves the boot loader waiting for the rest of it; the
+    // next run's first bytes must not be taken for flash data.
+    const QString file = mDir.filePath(QStringLiteral("resync.a20"));
+    const auto image = Fixture::image("HRV-2600 2.07", 0x4000 + 0x1000);
+    QVERIFY(Fixture::write(file, Fixture::sRecords(image)));
+    const QString flash = mDir.filePath(QStringLiteral("resync.flash"));
+    Devsim sim;
+    QVERIFY2(sim.start({"--model", "2600", "--boot-monitor", "--check-line-speed", "--flash-dump", flash}),
+             qPrintable(sim.errorString()));
+    {
+        auto clock = std::make_shared<SystemClock>();
+        QtSerialPort port(clock);
+        port.setPortNumber(sim.port());
+        port.setSettings(QStringLiteral("19200,n,8,1"));
+        port.setOpen(true);
+        port.write(highSpeed ? "Y" : "X");
+        clock->sleepMs(200);
+        if (highSpeed) port.setSettings(QStringLiteral("38400,N,8,1"));
+        port.write(QByteArray("A\0\x40\x10\r", 5));
+        clock->sleepMs(200);
+        port.write("Q" + QByteArray(7, '\x5A'));  // 7 of the block's 16 bytes
+        clock->sleepMs(200);
+        port.setOpen(false);
+    }
+    CDriver driver;
+    driver.setComPort(sim.port());
+    driver.setComInitializeTimeoOut(300);
+    QCOMPARE(driver.OpenPortForFirmwareUpdate(), int(OPS_NO_FIRMWARE));
+    const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
+    QVERIFY2(loader->Download(file), qPrintable(loader->lastOutcome().message()));
+    QCOMPARE(driver.GetShortVersion(), QStringLiteral("HRV-2600 2.07"));
+    driver.ClosePort();
+    sim.stop();
+    QCOMPARE(readAll(flash), Fixture::flat(image, 0x80000));
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareFlash)

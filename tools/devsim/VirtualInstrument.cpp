@@ -127,6 +127,10 @@ bool VirtualInstrument::applyModelPreset(QStringView model, Settings& settings) 
 QByteArray VirtualInstrument::feed(const QByteArray& in) {
     QByteArray out;
     for (char c : in) {
+        const qint64 position = bytesArrived_++;
+        if (settings_.loseFrom && position >= *settings_.loseFrom &&
+            position < *settings_.loseFrom + settings_.loseCount)
+            continue;
         const bool rawByte = settings_.mode == Mode::BootMonitor && bootLoader_.takesRawBytes();
         if ((c == xon || c == xoff) && !rawByte) {
             if (flowControlObserver_) flowControlObserver_(c);

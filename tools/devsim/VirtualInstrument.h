@@ -42,6 +42,10 @@ public:
         bool imageFormatError = false;      // the generation-2 image carries a damaged measurement entry
         bool ignoreSeriesDeletion = false;  // "CD" changes nothing, as if its time text were not understood
         bool silentFromDeletion = false;    // no "CM", "PM" or "CD" is done: silence from the first on
+        // A line that loses bytes: of what the host sends, counted from the first byte on, the bytes from
+        // loseFrom on (loseCount of them) never arrive.
+        std::optional<qint64> loseFrom;
+        qint64 loseCount = 0;
 
         MeasurementDatabase database;
         BootLoaderSimulation::Settings bootLoader;
@@ -140,4 +144,5 @@ private:
     int commandsCompleted_ = 0;
     bool xoffSent_ = false;
     int linesSent_ = 0;
+    qint64 bytesArrived_ = 0;
 };

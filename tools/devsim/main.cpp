@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "BaudMismatch.h"
 #include "DatabaseGenerator.h"
 #include "PseudoTerminal.h"
 #include "RecordsFile.h"
@@ -114,7 +115,7 @@ qint64 monotonicNs() {
 // How the line behaves beyond the protocol.
 struct LineOptions {
     bool paced = false;             // replies at the instrument's line speed
-    bool checkClientSpeed = false;  // bytes sent at another speed than the instrument's are lost
+    bool checkClientSpeed = false;  // bytes sent or read at another speed than the instrument's are garbage
     std::optional<int> hangUpAfterBlocks;
     std::optional<int> hangUpAfterLines;  // once the instrument's Kth reply line has left
 };
@@ -136,7 +137,14 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
         if (!arrived.isEmpty()) {
             const QByteArray bytes = arrived.toByteArray();
             received.consume(bytes.size());
-            queue.enqueue(instrument.feed(bytes));
+            // A reply leaves at the speed in force when its command came in; a client at another speed
+            // reads garbage.
+            const int replySpeed = instrument.lineSpeed();
+            QByteArray reply = instrument.feed(bytes);
+            const int client = pty.clientSpeed();
+            if (options.checkClientSpeed && client > 0 && client != replySpeed)
+                reply = BaudMismatch::received(reply, replySpeed, client);
+            queue.enqueue(reply);
             if (options.paced && instrument.lineSpeed() != speed) {
                 speed = instrument.lineSpeed();
                 queue.setBaud(speed);
@@ -186,9 +194,11 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
             char buffer[4096];
             const ssize_t n = ::read(pty.masterFd(), buffer, size_t(std::min<qsizetype>(sizeof buffer, receiveBacklog)));
             if (n > 0) {
-                const QByteArray bytes(buffer, n);
-                // A UART at another speed than the sender's makes nothing of the characters.
-                if (options.checkClientSpeed && pty.clientSpeed() != instrument.lineSpeed()) continue;
+                QByteArray bytes(buffer, n);
+                // A UART at another speed than the sender's makes garbage of the characters.
+                const int client = pty.clientSpeed();
+                if (options.checkClientSpeed && client > 0 && client != instrument.lineSpeed())
+                    bytes = BaudMismatch::received(bytes, client, instrument.lineSpeed());
                 received.enqueue(bytes);
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 printError(QStringLiteral("read: %1").arg(qt_error_string(errno)));
@@ -313,8 +323,16 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("wrong-checksum"), QStringLiteral("Report a flash checksum that does not match the flash.")},
         {QStringLiteral("hang-up-after"),
          QStringLiteral("Close the line and exit once N flash blocks or records have arrived."), QStringLiteral("N")},
+        {QStringLiteral("swap-file-after-erase"),
+         QStringLiteral("When the flash is erased, move NEW over FILE (\"-\" for NEW: delete FILE), once."),
+         QStringLiteral("NEW:FILE")},
+        {QStringLiteral("lose-bytes"),
+         QStringLiteral(
+             "The line loses COUNT bytes of what the client sends, from byte FROM on (0 = the first)."),
+         QStringLiteral("FROM:COUNT")},
         {QStringLiteral("check-line-speed"),
-         QStringLiteral("Lose what the client sends at another speed than the instrument's.")},
+         QStringLiteral(
+             "Make garbage of what the client sends or reads at another speed than the instrument's.")},
         {QStringLiteral("flash-dump"), QStringLiteral("On exit write the 512 KiB flash memory to FILE."),
          QStringLiteral("FILE")},
     });
@@ -423,6 +441,19 @@ int main(int argc, char* argv[]) {
         settings.bootLoader.complainAfterBlocks = parseCount(parser, QStringLiteral("complain-after"));
         if (!settings.bootLoader.complainAfterBlocks) return 1;
     }
+    if (parser.isSet(QStringLiteral("lose-bytes"))) {
+        const QStringList parts = parser.value(QStringLiteral("lose-bytes")).split(QLatin1Char(':'));
+        bool fromOk = false, countOk = false;
+        const qint64 from = parts.value(0).toLongLong(&fromOk);
+        const qint64 count = parts.value(1).toLongLong(&countOk);
+        if (parts.size() != 2 || !fromOk || !countOk || from < 0 || count < 0) {
+            printError(QStringLiteral("--lose-bytes needs FROM:COUNT, got \"%1\"")
+                           .arg(parser.value(QStringLiteral("lose-bytes"))));
+            return 1;
+        }
+        settings.loseFrom = from;
+        settings.loseCount = count;
+    }
     LineOptions line;
     line.paced = baud > 0;
     line.checkClientSpeed = parser.isSet(QStringLiteral("check-line-speed"));
@@ -452,11 +483,31 @@ int main(int argc, char* argv[]) {
         }
     }
     QStringList commands;
-    instrument.setCommandObserver([&commandLog, &commands](const QByteArray& command) {
+    // A host that reads its firmware file again after erasing would find this other file in its place.
+    QStringList swap;
+    if (parser.isSet(QStringLiteral("swap-file-after-erase"))) {
+        swap = parser.value(QStringLiteral("swap-file-after-erase")).split(QLatin1Char(':'));
+        if (swap.size() != 2 || swap[0].isEmpty() || swap[1].isEmpty()) {
+            printError(QStringLiteral("--swap-file-after-erase needs NEW:FILE"));
+            return 1;
+        }
+    }
+    instrument.setCommandObserver([&commandLog, &commands, &swap](const QByteArray& command) {
         commands << QString::fromLatin1(command);
         if (commandLog.isOpen()) {
             commandLog.write(command + '\n');
             commandLog.flush();
+        }
+        const bool erase = command == "EA" || command == "LP3X443333536760788299V8";
+        if (erase && !swap.isEmpty()) {
+            if (swap[0] == QLatin1String("-")) {
+                QFile::remove(swap[1]);
+            } else {
+                QFile::remove(swap[1]);
+                if (!QFile::rename(swap[0], swap[1]))
+                    printError(QStringLiteral("cannot swap %1 in").arg(swap[0]));
+            }
+            swap.clear();
         }
     });
 
