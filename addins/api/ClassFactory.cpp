@@ -64,12 +64,12 @@ std::unique_ptr<AddIn> ClassFactory::CreateAddIn(const QString& className, QStri
     for (const PluginInfo& info : mPlugins) {
         // Class names are compared as the platform's class registry does, without regard to case.
         if (info.ClassName.compare(className, Qt::CaseInsensitive) != 0) continue;
-        auto loader = std::make_shared<QPluginLoader>(info.FileName);
+        std::shared_ptr<QPluginLoader>& loader = mLoaders[info.FileName];
+        if (!loader) loader = std::make_shared<QPluginLoader>(info.FileName);
         QObject* root = loader->instance();
         if (!root) return fail(loader->errorString());
         auto* plugin = qobject_cast<AddInPlugin*>(root);
         if (!plugin) return fail(QStringLiteral("%1 is no add-in plugin").arg(info.FileName));
-        mLoaders << loader;
         std::unique_ptr<AddIn> addIn;
         try {
             addIn = plugin->CreateAddIn();

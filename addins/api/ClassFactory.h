@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,5 +43,5 @@ private:
 
     QList<PluginInfo> mPlugins;
     // Loaded libraries stay loaded: add-in objects may outlive a single creation call.
-    QList<std::shared_ptr<QPluginLoader>> mLoaders;
+    QHash<QString, std::shared_ptr<QPluginLoader>> mLoaders;
 };

@@ -64,21 +64,28 @@ private slots:
     void creation_data() {
         QTest::addColumn<QString>("className");
         QTest::addColumn<bool>("created");
-        QTest::newRow("good") << "LumoraTestGood.AddIn" << true;
-        QTest::newRow("case ignored") << "LUMORATESTFLASH.ADDIN" << true;
-        QTest::newRow("broken library") << "LumoraTestBroken.AddIn" << false;
-        QTest::newRow("no plugin") << "LumoraMissing.AddIn" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("driver is no add-in") << "HRV2100.CDriver" << false;
+        QTest::addColumn<QString>("why");
+        QTest::newRow("good") << "LumoraTestGood.AddIn" << true << "";
+        QTest::newRow("case ignored") << "LUMORATESTFLASH.ADDIN" << true << "";
+        QTest::newRow("broken library")
+            << "LumoraTestBroken.AddIn" << false << "lumora_test_missing_variable";
+        QTest::newRow("no plugin") << "LumoraMissing.AddIn" << false << "not registered";
+        QTest::newRow("empty") << "" << false << "no class name";
+        QTest::newRow("driver is no add-in") << "HRV2100.CDriver" << false << "not registered";
     }
     void creation() {
         QFETCH(QString, className);
         QFETCH(bool, created);
+        QFETCH(QString, why);
         ClassFactory factory(pluginFolders());
-        QString error;
-        const std::unique_ptr<AddIn> addIn = factory.CreateAddIn(className, &error);
-        QCOMPARE(bool(addIn), created);
-        QCOMPARE(error.isEmpty(), created);
+        // Twice: a plugin already loaded, or already refused, answers the same.
+        for (int round = 0; round < 2; ++round) {
+            QString error;
+            const std::unique_ptr<AddIn> addIn = factory.CreateAddIn(className, &error);
+            QCOMPARE(bool(addIn), created);
+            QVERIFY2(error.contains(why), qPrintable(error));
+            QCOMPARE(error.isEmpty(), created);
+        }
     }
 
     void driverByClassName() {
