@@ -1,6 +1,7 @@
 // The registry's module list and the module list fill, with tiny real plugins: two add-ins that work,
 // one whose metadata names no class, one whose library does not load, and a class nothing provides.
 
+#include <QDir>
 #include <QTest>
 
 #include "CAppConfig.h"
@@ -176,6 +177,18 @@ private slots:
         QCOMPARE(modules.Count(), 0);
         QVERIFY(list.Entries.isEmpty());
         QVERIFY(list.Messages.isEmpty());
+    }
+
+    // Machine settings that cannot be read: message 408 instead of a silently empty list.
+    void unreadableSettings() {
+        QVERIFY(QDir(mSettings.path()).mkpath(QStringLiteral("HKEY_LOCAL_MACHINE.ini")));
+        ClassFactory factory(pluginFolders());
+        CInstalledModules modules;
+        QVERIFY(!modules.Load(factory, LNG_ENGLISH));
+        const ModuleList list = ModuleList::Fill(modules, factory, LNG_ENGLISH);
+        QCOMPARE(modules.Count(), 0);
+        QVERIFY(list.Entries.isEmpty());
+        QCOMPARE(list.Messages, QList<ModuleList::Message>({{408, 407, {}}}));
     }
 
 private:
