@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "CliTexts.h"
 #include "DriverTexts.h"
 #include "FStr.h"
 #include "Language.h"
+#include "ShellTexts.h"
 
 Q_DECLARE_METATYPE(const TextTable*)
 
@@ -16,8 +16,7 @@ private slots:
         QTest::addColumn<const TextTable*>("table");
         QTest::addColumn<QList<int>>("languages");
         QTest::newRow("driver") << &driverTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH};
-        QTest::newRow("command line") << &cliTexts()
-                                      << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
+        QTest::newRow("shell") << &shellTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
     }
     void sameNumbersInEveryLanguage() {
         QFETCH(const TextTable*, table);
