@@ -3,84 +3,15 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <memory>
 
-#include "CConnectionController.h"
-#include "CDevices.h"
-#include "CDriver.h"
-#include "FakeSerialPort.h"
 #include "Language.h"
 #include "OpenOutcome.h"
 #include "ShellLanguage.h"
-#include "VirtualClock.h"
+#include "ShellRig.h"
 
 Q_DECLARE_METATYPE(std::optional<ShellMessage>)
 
 namespace {
-
-// The instruments the rows stand for.
-enum class Instrument { Current, OutDated, Beta, UnknownModel, BootMonitor, Silent };
-
-struct Rig {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    std::shared_ptr<FakeSerialPort> port = std::make_shared<FakeSerialPort>(clock);
-    CDriver driver{port, clock};
-    CDevices devices;
-    CConnectionController controller{driver, devices};
-    // Messages and state changes in the order they came.
-    QStringList events;
-
-    Rig() {
-        addDevice(QStringLiteral("Lab"), 0, QStringLiteral("/dev/ttyLab"));
-        QObject::connect(&controller, &CConnectionController::Message, [this](const ShellMessage& m) {
-            events << QStringLiteral("message %1").arg(m.text);
-        });
-        QObject::connect(&controller, &CConnectionController::StateChanged, [this](const ConnectionState& s) {
-            events << QStringLiteral("state %1").arg(s.statusTextNumber);
-        });
-        controller.InitStatusBar();
-        events.clear();
-    }
-
-    void addDevice(const QString& name, qint32 id, const QString& portName) {
-        CDevice& device = devices.Add();
-        device = CDevice::WithDefaults();
-        device.ID = id;
-        device.DisplayName = name;
-        device.PortName = portName;
-    }
-
-    void script(Instrument instrument) {
-        auto application = [this](const QByteArray& shortVersion) {
-            port->answer("", {{"*1 syntax error"}});
-            port->answer("GS", {{"GS \"352100101\""}});
-            port->answer("GV 1", {{shortVersion}});
-        };
-        switch (instrument) {
-            case Instrument::Current:
-                application("HRV-F1 1.12");
-                break;
-            case Instrument::OutDated:
-                application("HRV-2600 2.01");
-                break;
-            case Instrument::Beta:
-                application(
-                    "2630_\xDF"
-                    "2.20");
-                break;
-            case Instrument::UnknownModel:
-                application("XYZ-1 1.00");
-                break;
-            case Instrument::BootMonitor:
-                port->onWrite = [this](const QByteArray& command) {
-                    if (command == "M") port->reply("** Monitor");
-                };
-                break;
-            case Instrument::Silent:
-                break;
-        }
-    }
-};
 
 ShellMessage connectionError(int text, QStringList args = {}) {
     return {text, 409, MessageIcon::Exclamation, MessageButtons::Ok, args};
@@ -194,7 +125,7 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(QString, statusText);
         QFETCH(bool, portOpen);
-        Rig rig;
+        ShellRig rig;
         rig.script(instrument);
         const ConnectionState before = rig.controller.State();
 
@@ -226,7 +157,7 @@ private slots:
     }
 
     void closing() {
-        Rig rig;
+        ShellRig rig;
         rig.script(Instrument::Current);
         QVERIFY(rig.controller.SetConnection(true, false).open);
         rig.controller.SetConnection(false, false);
@@ -242,7 +173,7 @@ private slots:
 
     // A refused firmware leaves the port open; the next close or the shutdown closes it.
     void shutdownClosesAPortLeftOpen() {
-        Rig rig;
+        ShellRig rig;
         rig.script(Instrument::OutDated);
         QVERIFY(!rig.controller.SetConnection(true, false).open);
         QVERIFY(rig.driver.ComPortOpen());
@@ -268,7 +199,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, connected);
         QFETCH(QString, notConnected);
-        Rig rig;
+        ShellRig rig;
         rig.script(Instrument::Current);
         SetLanguage(language);
         QVERIFY(rig.controller.SetConnection(true, false).open);
@@ -278,7 +209,7 @@ private slots:
     }
 
     void configurationList() {
-        Rig rig;
+        ShellRig rig;
         rig.addDevice(QStringLiteral("Field"), 7, QStringLiteral("/dev/ttyField"));
         rig.controller.FillDeviceConfigList();
         using Entry = CConnectionController::DeviceConfigEntry;
@@ -298,7 +229,7 @@ private slots:
     // Without any configuration nothing can be opened; a port still open is not kept behind
     // "Not connected".
     void noConfiguration() {
-        Rig rig;
+        ShellRig rig;
         rig.script(Instrument::OutDated);
         QVERIFY(!rig.controller.SetConnection(true, false).open);
         QVERIFY(rig.driver.ComPortOpen());
@@ -323,7 +254,7 @@ private slots:
     }
     void tracing() {
         QFETCH(bool, traceFlag);
-        Rig rig;
+        ShellRig rig;
         rig.controller.setTraceFlag(traceFlag);
         QSignalSpy sent(&rig.controller, &CConnectionController::TraceSend);
         QSignalSpy separators(&rig.controller, &CConnectionController::TraceSeparator);
