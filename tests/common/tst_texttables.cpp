@@ -16,7 +16,8 @@ private slots:
         QTest::addColumn<const TextTable*>("table");
         QTest::addColumn<QList<int>>("languages");
         QTest::newRow("driver") << &driverTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH};
-        QTest::newRow("shell") << &shellTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
+        QTest::newRow("shell") << &shellTexts()
+                               << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
     }
     void sameNumbersInEveryLanguage() {
         QFETCH(const TextTable*, table);
@@ -45,7 +46,8 @@ private slots:
             QTest::newRow(name) << language << number << args << QString::fromUtf8(text);
         };
         row("version line", LNG_ENGLISH, 106, {"3", "1", "5"}, "Version 3.1 (Build 5)");
-        row("configuration failure", LNG_ENGLISH, 152, {}, "Unable to load configuration.\r\nProgram terminated.");
+        row("configuration failure", LNG_ENGLISH, 152, {},
+            "Unable to load configuration.\r\nProgram terminated.");
         row("connected", LNG_ENGLISH, 161, {"352100101"}, "Connected to 352100101");
         row("no firmware", LNG_ENGLISH, 164, {}, "Connected (No Firmware)");
         row("offer to connect", LNG_ENGLISH, 413, {}, "No communication to device started.\r\nStart now?");
@@ -58,7 +60,8 @@ private slots:
         row("simulation refused, German", LNG_GERMAN, 415, {},
             "Dieses Add-In unterstützt den Simulationsmodus nicht.");
         row("module not loaded, French", LNG_FRENCH, 406, {"Export", "LumoraExport.AddIn"},
-            "Impossible de charger le module Export (classe LumoraExport.AddIn). Le fichier correspondant est "
+            "Impossible de charger le module Export (classe LumoraExport.AddIn). Le fichier correspondant "
+            "est "
             "peut-être mal installé.");
         row("offer to connect, Italian", LNG_ITALIAN, 413, {},
             "Nessuna comunicazione con il dispositivo avviata.\r\nAvviarla ora?");
