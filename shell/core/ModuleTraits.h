@@ -6,6 +6,7 @@
 struct ModuleTraits {
     bool ConnectionRequired = false;
     bool SimulationModeSupported = false;
+    // Asked after the module has run, since a run may change it; the launch takes it from there.
     bool ReconnectRequired = false;
     QString ModuleCode;
 };
