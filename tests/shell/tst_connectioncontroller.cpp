@@ -25,6 +25,19 @@ class TestConnectionController : public QObject {
 private slots:
     void init() { SetLanguage(LNG_ENGLISH); }
 
+    // After the status bar is built: the indicator in place, not connected, ready to open.
+    void startState() {
+        ShellRig rig;
+        ConnectionState expected;
+        expected.indicatorShown = true;
+        expected.statusTextNumber = 163;
+        expected.statusText = "     Not connected   ";
+        expected.closeEnabled = false;
+        QCOMPARE(rig.controller.State(), expected);
+        QVERIFY(rig.controller.HasSelectedDeviceConfig());
+        QVERIFY(!rig.driver.ComPortOpen());
+    }
+
     // The decision alone, for every answer the driver can give.
     void openOutcome_data() {
         QTest::addColumn<int>("status");
