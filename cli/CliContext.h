@@ -11,6 +11,7 @@
 
 class CDriver;
 struct ConnectionOptions;
+struct ShellMessage;
 
 // What a command gets to work with.
 struct CliContext {
@@ -37,7 +38,9 @@ struct CliCommand {
 QString cliMessage(const CliContext& c, int number, const QString& a1 = {}, const QString& a2 = {});
 QString openStatusName(qint32 status);
 QString firmwareErrorName(qint32 reason);
-// The message the shell shows for an outcome of opening, if any.
+// A message of the shell on stderr: its title, a colon and its text.
+void reportMessage(CliContext& c, const ShellMessage& message);
+// The text of the message the shell shows for an outcome of opening, if any.
 QString openMessage(const CliContext& c, qint32 status, qint32 firmwareError, const QString& detected,
                     const QString& minimum);
 // Driver failures go to stderr as they happen.

@@ -2,12 +2,20 @@
 
 #include "CDriver.h"
 #include "CliContext.h"
-#include "CliTexts.h"
 #include "ConnectionOptions.h"
 #include "FStr.h"
+#include "OpenOutcome.h"
+#include "ShellTexts.h"
+
+namespace {
+
+// The shell's line breaks made plain for a terminal.
+QString plain(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+
+}  // namespace
 
 QString cliMessage(const CliContext& c, int number, const QString& a1, const QString& a2) {
-    return FStr(cliTexts(), c.language, number, a1, a2).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return plain(FStr(shellTexts(), c.language, number, a1, a2));
 }
 
 QString openStatusName(qint32 status) {
@@ -32,14 +40,12 @@ QString firmwareErrorName(qint32 reason) {
 
 QString openMessage(const CliContext& c, qint32 status, qint32 firmwareError, const QString& detected,
                     const QString& minimum) {
-    if (status == OPS_COMMUNICATION_ERROR) return cliMessage(c, 412);
-    if (status != OPS_WRONG_FIRMWARE) return {};
-    switch (firmwareError) {
-        case FW_NONE: return cliMessage(c, 416);
-        case FW_BETA: return cliMessage(c, 417, detected);
-        case FW_OUT_DATED: return cliMessage(c, 410, detected, minimum);
-        default: return {};
-    }
+    const OpenOutcome outcome = OpenOutcome::For(status, firmwareError, detected, minimum);
+    return outcome.message ? plain(outcome.message->Text(c.language)) : QString();
+}
+
+void reportMessage(CliContext& c, const ShellMessage& message) {
+    c.err << message.Title(c.language) << ": " << plain(message.Text(c.language)) << '\n';
 }
 
 void reportDriverErrors(CDriver& driver, QTextStream& err) {
@@ -58,9 +64,14 @@ qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& c
 }
 
 void reportNotReady(CliContext& c, CDriver& driver, qint32 status, const QString& detected) {
-    QString text = openMessage(c, status, driver.FirmwareError(), detected, driver.GetDriverInfo(DRI_FIRMWARE));
-    if (text.isEmpty()) text = QStringLiteral("the instrument is not ready (%1)").arg(openStatusName(status));
-    c.err << cliMessage(c, 409) << ": " << text << '\n';
+    const OpenOutcome outcome =
+        OpenOutcome::For(status, driver.FirmwareError(), detected, driver.GetDriverInfo(DRI_FIRMWARE));
+    if (outcome.message) {
+        reportMessage(c, *outcome.message);
+        return;
+    }
+    c.err << cliMessage(c, 409) << ": "
+          << QStringLiteral("the instrument is not ready (%1)").arg(openStatusName(status)) << '\n';
 }
 
 bool openForWork(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {

@@ -4,6 +4,7 @@
 #include "Cli.h"
 #include "CliContext.h"
 #include "ConnectionOptions.h"
+#include "OpenOutcome.h"
 
 int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {
     if (!args.isEmpty()) {
@@ -38,8 +39,9 @@ int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QS
           << "firmware-v2: " << (driver.FirmwareV2() ? "yes" : "no") << '\n';
     c.out.flush();
 
-    const QString text = openMessage(c, status, driver.FirmwareError(), detected, minimum);
-    if (!text.isEmpty()) c.err << cliMessage(c, 409) << ": " << text << '\n';
+    // The shell's decision: the message it would show for this outcome, if any.
+    const OpenOutcome outcome = OpenOutcome::For(status, driver.FirmwareError(), detected, minimum);
+    if (outcome.message) reportMessage(c, *outcome.message);
     driver.ClosePort();
     return status == OPS_OK ? EXIT_OK : EXIT_FAILED;
 }

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "CliTexts.h"
 #include "DriverTexts.h"
 #include "FStr.h"
 #include "Language.h"
+#include "ShellTexts.h"
 
 Q_DECLARE_METATYPE(const TextTable*)
 
@@ -16,8 +16,8 @@ private slots:
         QTest::addColumn<const TextTable*>("table");
         QTest::addColumn<QList<int>>("languages");
         QTest::newRow("driver") << &driverTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH};
-        QTest::newRow("command line") << &cliTexts()
-                                      << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
+        QTest::newRow("shell") << &shellTexts()
+                               << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
     }
     void sameNumbersInEveryLanguage() {
         QFETCH(const TextTable*, table);
@@ -34,6 +34,44 @@ private slots:
                 differing += *table->lookup(language + n) != *table->lookup(LNG_ENGLISH + n);
             QVERIFY2(differing > reference.size() / 2, qPrintable(QString::number(language)));
         }
+    }
+
+    // The shell's messages as the operator reads them: escapes expanded, placeholders filled.
+    void shellMessages_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("text");
+        auto row = [](const char* name, int language, int number, QStringList args, const char* text) {
+            QTest::newRow(name) << language << number << args << QString::fromUtf8(text);
+        };
+        row("version line", LNG_ENGLISH, 106, {"3", "1", "5"}, "Version 3.1 (Build 5)");
+        row("configuration failure", LNG_ENGLISH, 152, {},
+            "Unable to load configuration.\r\nProgram terminated.");
+        row("connected", LNG_ENGLISH, 161, {"352100101"}, "Connected to 352100101");
+        row("no firmware", LNG_ENGLISH, 164, {}, "Connected (No Firmware)");
+        row("offer to connect", LNG_ENGLISH, 413, {}, "No communication to device started.\r\nStart now?");
+        row("module not loaded", LNG_ENGLISH, 406, {"", "LumoraMissing.AddIn"},
+            "Unable to load module  (class LumoraMissing.AddIn). The corresponding file may be incorrectly "
+            "installed.");
+        row("no communication", LNG_ENGLISH, 412, {},
+            "Unable to communicate with the device.\r\nPlease check the communication settings and that a "
+            "proper connection to the computer is made.");
+        row("simulation refused, German", LNG_GERMAN, 415, {},
+            "Dieses Add-In unterstützt den Simulationsmodus nicht.");
+        row("module not loaded, French", LNG_FRENCH, 406, {"Export", "LumoraExport.AddIn"},
+            "Impossible de charger le module Export (classe LumoraExport.AddIn). Le fichier correspondant "
+            "est "
+            "peut-être mal installé.");
+        row("offer to connect, Italian", LNG_ITALIAN, 413, {},
+            "Nessuna comunicazione con il dispositivo avviata.\r\nAvviarla ora?");
+    }
+    void shellMessages() {
+        QFETCH(int, language);
+        QFETCH(int, number);
+        QFETCH(QStringList, args);
+        QFETCH(QString, text);
+        QCOMPARE(FStrList(shellTexts(), language, number, args), text);
     }
 
     void driverTextsUsedByTheDriver() {

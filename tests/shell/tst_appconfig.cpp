@@ -7,6 +7,8 @@
 #include "CAppConfig.h"
 #include "CRegistry.h"
 #include "Language.h"
+#include "MonitorSwitch.h"
+#include "ShellLanguage.h"
 
 namespace {
 
@@ -119,6 +121,46 @@ private slots:
         CAppConfig again;
         QVERIFY(again.Load());
         QCOMPARE(again.LanguageCode(), CAppConfig::LanguageFromText(text));
+    }
+
+    // The language of a run: read at start, changed in the options, written back at the end under the
+    // user's root only.
+    void languageOfARun() {
+        QVERIFY(lumoraKey(HKEY_CURRENT_USER).SaveString({}, "Language", "fre"));
+        CAppConfig config;
+        QVERIFY(config.Load());
+        SetLanguage(config.LanguageCode());
+        QCOMPARE(GetLanguage(), qint32(LNG_FRENCH));
+        SetLanguage(LNG_ITALIAN);
+        config.setLanguageCode(GetLanguage());
+        QVERIFY(config.Save());
+        QCOMPARE(stored(HKEY_CURRENT_USER, "Language"), QStringLiteral("ITA"));
+        QCOMPARE(stored(HKEY_LOCAL_MACHINE, "Language"), QStringLiteral("<missing>"));
+    }
+
+    // Before any language is set the shell's texts are not found; a message shown then is English.
+    void messageLanguageBeforeStart() {
+        SetLanguage(0);
+        QCOMPARE(MessageLanguage(), qint32(LNG_ENGLISH));
+        SetLanguage(LNG_GERMAN);
+        QCOMPARE(MessageLanguage(), qint32(LNG_GERMAN));
+    }
+
+    void monitorSwitch_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("monitor");
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("alone") << QStringList{"/monitor"} << true;
+        QTest::newRow("capitals") << QStringList{"/MoNiToR"} << true;
+        QTest::newRow("among others") << QStringList{"-x", "/MONITOR", "file.txt"} << true;
+        QTest::newRow("inside another argument") << QStringList{"x/monitorY"} << true;
+        QTest::newRow("shortened") << QStringList{"/mon"} << false;
+        QTest::newRow("without the slash") << QStringList{"monitor"} << false;
+    }
+    void monitorSwitch() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, monitor);
+        QCOMPARE(MonitorSwitch(arguments), monitor);
     }
 
 private:
