@@ -13,11 +13,11 @@
 namespace {
 
 // Modules as "type:name:version:code", in registry order.
-CInstalledModules modulesOf(const QStringList& specs) {
+CInstalledModules modulesOf(const QStringList& entries) {
     CInstalledModules modules;
     qint32 id = 0;
-    for (const QString& spec : specs) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char(':'));
         CInstalledModule& module = modules.Add();
         module.setID(id++);
         module.setModuleType(parts[0].toInt());
