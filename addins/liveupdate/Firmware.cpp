@@ -77,7 +77,9 @@ std::optional<Address> parseAddress(const QString& url, qint32 port) {
 
 }  // namespace
 
-Firmware::Firmware(QObject* parent) : QObject(parent) {}
+Firmware::Firmware(QObject* parent) : Firmware(std::make_shared<SystemClock>(), parent) {}
+
+Firmware::Firmware(std::shared_ptr<Clock> clock, QObject* parent) : QObject(parent), mClock(std::move(clock)) {}
 
 Firmware::~Firmware() { closeSocket(); }
 
@@ -188,11 +190,9 @@ bool Firmware::Download(const QString& URL, const QString& DestinationFile, QByt
 
         if (!mFailed) {
             // Every arrival restarts the clock: the time-out limits silence, not the whole transfer.
-            mLastActivity.start();
-            QTimer tick;
-            tick.start(kWaitTickMs);
-            while (!mDone && !mFailed && !mLastActivity.hasExpired(qint64(Timeout) * 1000))
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            mLastActivity = mClock->elapsedMs();
+            while (!mDone && !mFailed && mClock->elapsedMs() - mLastActivity <= qint64(Timeout) * 1000)
+                mClock->sleepMs(kWaitTickMs);
         }
         if (!mDone || mFailed) return false;
         QByteArray body;
@@ -219,7 +219,7 @@ void Firmware::onConnected() {
 
 void Firmware::onData() {
     if (!mSocket || mDone || mFailed) return;
-    mLastActivity.restart();
+    mLastActivity = mClock->elapsedMs();
     takeData(mSocket->readAll());
 }
 
