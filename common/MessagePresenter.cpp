@@ -5,12 +5,18 @@ MessagePresenter::~MessagePresenter() = default;
 bool offers(MessageButtons buttons, MessageAnswer answer) {
     using A = MessageAnswer;
     switch (buttons) {
-        case MessageButtons::Ok: return answer == A::Ok;
-        case MessageButtons::OkCancel: return answer == A::Ok || answer == A::Cancel;
-        case MessageButtons::YesNo: return answer == A::Yes || answer == A::No;
-        case MessageButtons::YesNoCancel: return answer == A::Yes || answer == A::No || answer == A::Cancel;
-        case MessageButtons::RetryCancel: return answer == A::Retry || answer == A::Cancel;
-        case MessageButtons::AbortRetryIgnore: return answer == A::Abort || answer == A::Retry || answer == A::Ignore;
+        case MessageButtons::Ok:
+            return answer == A::Ok;
+        case MessageButtons::OkCancel:
+            return answer == A::Ok || answer == A::Cancel;
+        case MessageButtons::YesNo:
+            return answer == A::Yes || answer == A::No;
+        case MessageButtons::YesNoCancel:
+            return answer == A::Yes || answer == A::No || answer == A::Cancel;
+        case MessageButtons::RetryCancel:
+            return answer == A::Retry || answer == A::Cancel;
+        case MessageButtons::AbortRetryIgnore:
+            return answer == A::Abort || answer == A::Retry || answer == A::Ignore;
     }
     return false;
 }

@@ -2,13 +2,20 @@
 
 QMessageBox::StandardButton standardButton(MessageAnswer answer) {
     switch (answer) {
-        case MessageAnswer::Ok: return QMessageBox::Ok;
-        case MessageAnswer::Cancel: return QMessageBox::Cancel;
-        case MessageAnswer::Yes: return QMessageBox::Yes;
-        case MessageAnswer::No: return QMessageBox::No;
-        case MessageAnswer::Retry: return QMessageBox::Retry;
-        case MessageAnswer::Abort: return QMessageBox::Abort;
-        case MessageAnswer::Ignore: return QMessageBox::Ignore;
+        case MessageAnswer::Ok:
+            return QMessageBox::Ok;
+        case MessageAnswer::Cancel:
+            return QMessageBox::Cancel;
+        case MessageAnswer::Yes:
+            return QMessageBox::Yes;
+        case MessageAnswer::No:
+            return QMessageBox::No;
+        case MessageAnswer::Retry:
+            return QMessageBox::Retry;
+        case MessageAnswer::Abort:
+            return QMessageBox::Abort;
+        case MessageAnswer::Ignore:
+            return QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
 }
@@ -23,11 +30,16 @@ QMessageBox::StandardButtons standardButtons(MessageButtons buttons) {
 
 QMessageBox::Icon messageBoxIcon(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::None: return QMessageBox::NoIcon;
-        case MessageIcon::Information: return QMessageBox::Information;
-        case MessageIcon::Question: return QMessageBox::Question;
-        case MessageIcon::Warning: return QMessageBox::Warning;
-        case MessageIcon::Critical: return QMessageBox::Critical;
+        case MessageIcon::None:
+            return QMessageBox::NoIcon;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Critical:
+            return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
 }

@@ -11,8 +11,8 @@ class TestMessagePresenter : public QObject {
     Q_OBJECT
 
     static Message message(MessageButtons buttons, int number = 409) {
-        return {number, QStringLiteral("text %1").arg(number), QStringLiteral("Lumora Tools"), MessageIcon::Warning,
-                buttons};
+        return {number, QStringLiteral("text %1").arg(number), QStringLiteral("Lumora Tools"),
+                MessageIcon::Warning, buttons};
     }
 
 private slots:
@@ -38,18 +38,20 @@ private slots:
         QTest::addColumn<MessageButtons>("buttons");
         QTest::addColumn<QMessageBox::StandardButtons>("standard");
         QTest::addColumn<MessageAnswer>("escape");
-        QTest::newRow("Ok") << MessageButtons::Ok << QMessageBox::StandardButtons(QMessageBox::Ok) << MessageAnswer::Ok;
+        QTest::newRow("Ok") << MessageButtons::Ok << QMessageBox::StandardButtons(QMessageBox::Ok)
+                            << MessageAnswer::Ok;
         QTest::newRow("OkCancel") << MessageButtons::OkCancel << (QMessageBox::Ok | QMessageBox::Cancel)
                                   << MessageAnswer::Cancel;
-        QTest::newRow("YesNo") << MessageButtons::YesNo << (QMessageBox::Yes | QMessageBox::No) << MessageAnswer::No;
+        QTest::newRow("YesNo") << MessageButtons::YesNo << (QMessageBox::Yes | QMessageBox::No)
+                               << MessageAnswer::No;
         QTest::newRow("YesNoCancel") << MessageButtons::YesNoCancel
                                      << (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                                      << MessageAnswer::Cancel;
-        QTest::newRow("RetryCancel") << MessageButtons::RetryCancel << (QMessageBox::Retry | QMessageBox::Cancel)
-                                     << MessageAnswer::Cancel;
-        QTest::newRow("AbortRetryIgnore") << MessageButtons::AbortRetryIgnore
-                                          << (QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore)
-                                          << MessageAnswer::Abort;
+        QTest::newRow("RetryCancel") << MessageButtons::RetryCancel
+                                     << (QMessageBox::Retry | QMessageBox::Cancel) << MessageAnswer::Cancel;
+        QTest::newRow("AbortRetryIgnore")
+            << MessageButtons::AbortRetryIgnore
+            << (QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore) << MessageAnswer::Abort;
     }
     // The box offers exactly the set's buttons, each pressed button comes back as its answer, and closing
     // the box gives the escape answer; the box is built but never shown.
