@@ -53,7 +53,8 @@ qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& c
                       bool forFirmwareUpdate) {
     // `detected` belongs to the caller: the connection ends with this call, before it can outlive it.
     QObject scope;
-    QObject::connect(&driver, &CDriver::InvalidFirmware, &scope, [&detected](const QString& f) { detected = f; });
+    QObject::connect(&driver, &CDriver::InvalidFirmware, &scope,
+                     [&detected](const QString& f) { detected = f; });
     driver.setLanguage(c.language);
     connection.applyTo(driver);
     return forFirmwareUpdate ? driver.OpenPortForFirmwareUpdate() : driver.OpenPort();

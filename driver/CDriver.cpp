@@ -607,11 +607,13 @@ void CDriver::XXSetManufacturerName(const QString& Key, const QString& Manufactu
 void CDriver::LogSend(const QString& text) {
     if (text.isEmpty() || !mTrace) return;
     emit TraceSend(text);
-    if (!mTraceFileName.isEmpty()) AppendTraceLine(mTraceFileName, QStringLiteral("CMD: ") + text, mClock->now());
+    if (!mTraceFileName.isEmpty())
+        AppendTraceLine(mTraceFileName, QStringLiteral("CMD: ") + text, mClock->now());
 }
 
 void CDriver::LogReceive(const QString& text) {
     if (text.isEmpty() || !mTrace) return;
     emit TraceReceive(text);
-    if (!mTraceFileName.isEmpty()) AppendTraceLine(mTraceFileName, QStringLiteral("RSP: ") + text, mClock->now());
+    if (!mTraceFileName.isEmpty())
+        AppendTraceLine(mTraceFileName, QStringLiteral("RSP: ") + text, mClock->now());
 }

@@ -175,7 +175,8 @@ QString CFlashBootLoader::SelectFirmwareFile(const QString& DialogTitle, const Q
     QString chosen;
     guarded("SelectFirmwareFile", [&] {
         if (!mFileDialog) return;
-        const FirmwareFileChoice choice = mFileDialog->chooseFile(DialogTitle, StartFolder, text(151), text(152));
+        const FirmwareFileChoice choice =
+            mFileDialog->chooseFile(DialogTitle, StartFolder, text(151), text(152));
         if (!choice.failure.isEmpty()) {
             mLastErrorText = choice.failure;
             emit Error(kInternalError, mLastErrorText, QStringLiteral("SelectFirmwareFile"));
@@ -208,11 +209,13 @@ QString CFlashBootLoader::MakeSRECString1(qint32 lngAdr, const QString& strData)
 void CFlashBootLoader::logSend(const QString& data) {
     if (data.isEmpty() || !mTrace) return;
     emit TraceSend(data);
-    if (!mTraceFileName.isEmpty()) AppendTraceLine(mTraceFileName, QStringLiteral("CMD: ") + data, mClock->now());
+    if (!mTraceFileName.isEmpty())
+        AppendTraceLine(mTraceFileName, QStringLiteral("CMD: ") + data, mClock->now());
 }
 
 void CFlashBootLoader::logReceive(const QString& data) {
     if (data.isEmpty() || !mTrace) return;
     emit TraceReceive(data);
-    if (!mTraceFileName.isEmpty()) AppendTraceLine(mTraceFileName, QStringLiteral("RSP: ") + data, mClock->now());
+    if (!mTraceFileName.isEmpty())
+        AppendTraceLine(mTraceFileName, QStringLiteral("RSP: ") + data, mClock->now());
 }

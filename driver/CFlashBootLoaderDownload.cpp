@@ -62,8 +62,8 @@ QString hexTrace(const QByteArray& bytes) {
 }
 
 QByteArray driverVersionText() {
-    return "HRV2100.DLL v" + QByteArray::number(LUMORA_VERSION_MAJOR) + '.' + QByteArray::number(LUMORA_VERSION_MINOR) +
-           '.' + QByteArray::number(LUMORA_VERSION_REVISION);
+    return "HRV2100.DLL v" + QByteArray::number(LUMORA_VERSION_MAJOR) + '.' +
+           QByteArray::number(LUMORA_VERSION_MINOR) + '.' + QByteArray::number(LUMORA_VERSION_REVISION);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ public:
     // windowed host may reach the dialog through a signal, which carries no exceptions. `filter` is in the
     // loader's own form ("Text|*.a;*.b|Text|*.*"), see qtFilter; `defaultPattern` is the default file
     // pattern ("*.fwb").
-    virtual FirmwareFileChoice chooseFile(const QString& title, const QString& startFolder, const QString& filter,
-                                          const QString& defaultPattern) = 0;
+    virtual FirmwareFileChoice chooseFile(const QString& title, const QString& startFolder,
+                                          const QString& filter, const QString& defaultPattern) = 0;
 
     // "Description|patterns|Description|patterns" as a Qt name filter ("Description (patterns);;…"), the
     // patterns of each pair separated by blanks.

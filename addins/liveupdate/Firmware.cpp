@@ -79,7 +79,8 @@ std::optional<Address> parseAddress(const QString& url, qint32 port) {
 
 Firmware::Firmware(QObject* parent) : Firmware(std::make_shared<SystemClock>(), parent) {}
 
-Firmware::Firmware(std::shared_ptr<Clock> clock, QObject* parent) : QObject(parent), mClock(std::move(clock)) {}
+Firmware::Firmware(std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent), mClock(std::move(clock)) {}
 
 Firmware::~Firmware() { closeSocket(); }
 

@@ -69,7 +69,8 @@ public:
     FirmwareFileChoice chooseFile(const QString& title, const QString& startFolder, const QString& filter,
                                   const QString& defaultPattern) override {
         seen = {title, startFolder, filter, defaultPattern};
-        if (mBehaviour == Behaviour::Fail) return {std::nullopt, QStringLiteral("the dialog could not be shown")};
+        if (mBehaviour == Behaviour::Fail)
+            return {std::nullopt, QStringLiteral("the dialog could not be shown")};
         if (mBehaviour == Behaviour::Cancel) return {};
         return {QStringLiteral("/data/fw/HRV-F1_1.12.a20"), {}};
     }

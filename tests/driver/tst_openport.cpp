@@ -325,12 +325,13 @@ private slots:
         const Bytes unlocked{"XX 4827", "SC Tessaly GmbH"};
         QTest::newRow("today unlocks") << evening << "2009-03-02" << QByteArray("*0 ok") << unlocked;
         QTest::newRow("other day") << evening << "2009-03-01" << QByteArray("*0 ok") << Bytes{};
-        QTest::newRow("the computer's own date") << evening << QDate::currentDate().toString(Qt::ISODate)
-                                                 << QByteArray("*0 ok") << Bytes{};
+        QTest::newRow("the computer's own date")
+            << evening << QDate::currentDate().toString(Qt::ISODate) << QByteArray("*0 ok") << Bytes{};
         QTest::newRow("yesterday's key a second after midnight")
             << evening.addSecs(1) << "2009-03-02" << QByteArray("*0 ok") << Bytes{};
         QTest::newRow("not a date") << evening << "4827" << QByteArray("*0 ok") << Bytes{};
-        QTest::newRow("unlock refused") << evening << "2009-03-02" << QByteArray("*1 syntax error") << Bytes{"XX 4827"};
+        QTest::newRow("unlock refused")
+            << evening << "2009-03-02" << QByteArray("*1 syntax error") << Bytes{"XX 4827"};
     }
     void factorySetters() {
         QFETCH(QDateTime, now);

@@ -342,8 +342,10 @@ private slots:
         clock->onPump = [&] {
             QCoreApplication::processEvents();
             // Virtual time stands still until the request has reached the server.
-            if (server.requests.isEmpty()) clock->advance(-20);
-            else if (arrival < 0) arrival = clock->elapsedMs();
+            if (server.requests.isEmpty())
+                clock->advance(-20);
+            else if (arrival < 0)
+                arrival = clock->elapsedMs();
         };
         Firmware firmware(clock);
         QSignalSpy errorSpy(&firmware, &Firmware::Error);
