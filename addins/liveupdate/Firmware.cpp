@@ -1,10 +1,8 @@
 #include "Firmware.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTcpSocket>
-#include <QTimer>
 #if QT_CONFIG(ssl)
 #include <QSslSocket>
 #endif
@@ -12,6 +10,7 @@
 #include <exception>
 #include <optional>
 
+#include "LumoraVersion.h"
 #include "SafeFileWriter.h"
 #include "UpdateAnswer.h"
 
@@ -83,6 +82,8 @@ Firmware::Firmware(std::shared_ptr<Clock> clock, QObject* parent)
     : QObject(parent), mClock(std::move(clock)) {}
 
 Firmware::~Firmware() { closeSocket(); }
+
+QString Firmware::Version() { return QStringLiteral(LUMORA_VERSION); }
 
 QVariant Firmware::CheckForUpdate(const QString& URL, const DeviceInfoStruct& DeviceInfo,
                                   bool& NewFirmwareAvailable, FirmwareInfoStruct& FirmwareInfo, qint32 Port,

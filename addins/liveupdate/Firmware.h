@@ -44,6 +44,9 @@ public:
     explicit Firmware(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
     ~Firmware() override;
 
+    // The version of the update client, the tool set's.
+    static QString Version();
+
     void setDefaultRemoteFile(const QString& file) { mDefaultRemoteFile = file; }
     QString DefaultRemoteFile() const { return mDefaultRemoteFile; }
 

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "CDriver.h"
+#include "Firmware.h"
 #include "LumoraVersion.h"
 
 // Every module reports the one version the build gives the tool set.
@@ -24,6 +25,7 @@ private slots:
         QCOMPARE(version, QString(LUMORA_VERSION));
         CDriver driver;
         QCOMPARE(driver.GetDriverInfo(DRI_VERSION), version);
+        QCOMPARE(Firmware::Version(), version);
         QCOMPARE(versionLine(QStringLiteral(LUMORA_PATH)), "lumora " + version);
         QCOMPARE(versionLine(QStringLiteral(DEVSIM_PATH)), "lumora-devsim " + version);
     }
