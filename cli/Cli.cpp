@@ -9,6 +9,7 @@
 #include "CliContext.h"
 #include "ConnectionOptions.h"
 #include "Language.h"
+#include "LumoraVersion.h"
 #include "TraceFile.h"
 
 namespace {

@@ -57,7 +57,10 @@ void reportDriverErrors(CDriver& driver, QTextStream& err) {
 
 qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& connection, QString& detected,
                       bool forFirmwareUpdate) {
-    QObject::connect(&driver, &CDriver::InvalidFirmware, [&detected](const QString& f) { detected = f; });
+    // `detected` belongs to the caller: the connection ends with this call, before it can outlive it.
+    QObject scope;
+    QObject::connect(&driver, &CDriver::InvalidFirmware, &scope,
+                     [&detected](const QString& f) { detected = f; });
     driver.setLanguage(c.language);
     connection.applyTo(driver);
     return forFirmwareUpdate ? driver.OpenPortForFirmwareUpdate() : driver.OpenPort();

@@ -115,7 +115,6 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     ProgressDisplay display(c.err, c.errIsTerminal, c.language);
     run.onRemaining = [&](qint64 seconds) { display.remaining(seconds); };
     run.onProgress = [&](int done, int count) { display.progress(done, count); };
-    run.processEvents = [] { QCoreApplication::processEvents(); };
     const ExportResult result = run.run();
     display.end();
     driver.ClosePort();

@@ -8,6 +8,7 @@
 #include "DriverInternals.h"
 #include "DriverTexts.h"
 #include "FStr.h"
+#include "LumoraVersion.h"
 #include "ModelTable.h"
 #include "NumberText.h"
 #include "QtSerialPort.h"
@@ -558,10 +559,10 @@ QString CDriver::GetShortVersion() { return versionQuery("GetShortVersion", QStr
 
 QString CDriver::GetFirmwareVersion() { return versionQuery("GetFirmwareVersion", QStringLiteral("GV 1"), true); }
 
-bool CDriver::keyIsToday(const QString& key) {
+bool CDriver::keyIsToday(const QString& key) const {
     const QString k = key.trimmed();
     if (k.isEmpty()) return false;
-    const QDate today = QDate::currentDate();
+    const QDate today = mClock->now().date();
     const QLocale system = QLocale::system();
     const QString forms[] = {
         system.toString(today, QLocale::ShortFormat),
@@ -606,11 +607,13 @@ void CDriver::XXSetManufacturerName(const QString& Key, const QString& Manufactu
 void CDriver::LogSend(const QString& text) {
     if (text.isEmpty() || !mTrace) return;
     emit TraceSend(text);
-    if (!mTraceFileName.isEmpty()) AppendTraceLine(mTraceFileName, QStringLiteral("CMD: ") + text);
+    if (!mTraceFileName.isEmpty())
+        AppendTraceLine(mTraceFileName, QStringLiteral("CMD: ") + text, mClock->now());
 }
 
 void CDriver::LogReceive(const QString& text) {
     if (text.isEmpty() || !mTrace) return;
     emit TraceReceive(text);
-    if (!mTraceFileName.isEmpty()) AppendTraceLine(mTraceFileName, QStringLiteral("RSP: ") + text);
+    if (!mTraceFileName.isEmpty())
+        AppendTraceLine(mTraceFileName, QStringLiteral("RSP: ") + text, mClock->now());
 }

@@ -126,7 +126,7 @@ public:
     static float CFloat(const QString& text);
 
     // Whether a factory key names today's date.
-    static bool keyIsToday(const QString& key);
+    bool keyIsToday(const QString& key) const;
 
 signals:
     void CommunicationError();

@@ -20,8 +20,8 @@ qint32 wholeNumber(const QString& text) {
 // The text form of a series time stamp in the command that deletes a series.
 QString seriesTimeText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-QDateTime simulationNow() {
-    const QDateTime now = QDateTime::currentDateTime();
+QDateTime simulationNow(const Clock& clock) {
+    const QDateTime now = clock.now();
     return QDateTime(now.date(), now.time(), Qt::UTC);
 }
 
@@ -109,7 +109,7 @@ void CDriver::GetDatabaseRecord(qint32 Record, bool& Deleted, QDateTime& DateTim
 }
 
 void CDriver::simulatedRecord(qint32 record, DatabaseRecord& r) const {
-    const QDateTime now = simulationNow();
+    const QDateTime now = simulationNow(*mClock);
     r.DateTime = now.addDays(-1);
     r.Qd = 0;
     r.RL = 0;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "DriverTexts.h"
+#include "ErrorNumbers.h"
 #include "FStr.h"
 #include "FirmwareFile.h"
 #include "FirmwareFileDialog.h"
@@ -30,13 +31,13 @@ bool CFlashBootLoader::guarded(const char* operation, const std::function<void()
         emit Error(e.number(), e.description(), QLatin1String(operation));
     } catch (const LoaderFileError& e) {
         mLastErrorText = QString::fromUtf8(e.what());
-        emit Error(kLoaderFileError, mLastErrorText, QLatin1String(operation));
+        emit Error(kFileError, mLastErrorText, QLatin1String(operation));
     } catch (const std::exception& e) {
         mLastErrorText = QString::fromLocal8Bit(e.what());
-        emit Error(kLoaderInternalError, mLastErrorText, QLatin1String(operation));
+        emit Error(kInternalError, mLastErrorText, QLatin1String(operation));
     } catch (...) {
         mLastErrorText = QStringLiteral("Internal error");
-        emit Error(kLoaderInternalError, mLastErrorText, QLatin1String(operation));
+        emit Error(kInternalError, mLastErrorText, QLatin1String(operation));
     }
     return false;
 }
@@ -174,7 +175,14 @@ QString CFlashBootLoader::SelectFirmwareFile(const QString& DialogTitle, const Q
     QString chosen;
     guarded("SelectFirmwareFile", [&] {
         if (!mFileDialog) return;
-        chosen = mFileDialog->chooseFile(DialogTitle, StartFolder, text(151), text(152)).value_or(QString());
+        const FirmwareFileChoice choice =
+            mFileDialog->chooseFile(DialogTitle, StartFolder, text(151), text(152));
+        if (!choice.failure.isEmpty()) {
+            mLastErrorText = choice.failure;
+            emit Error(kInternalError, mLastErrorText, QStringLiteral("SelectFirmwareFile"));
+            return;
+        }
+        chosen = choice.path.value_or(QString());
     });
     return chosen;
 }
@@ -200,12 +208,14 @@ QString CFlashBootLoader::MakeSRECString1(qint32 lngAdr, const QString& strData)
 
 void CFlashBootLoader::logSend(const QString& data) {
     if (data.isEmpty() || !mTrace) return;
-    guarded("TraceSend", [&] { emit TraceSend(data); });
-    if (!mTraceFileName.isEmpty()) AppendTraceLine(mTraceFileName, QStringLiteral("CMD: ") + data);
+    emit TraceSend(data);
+    if (!mTraceFileName.isEmpty())
+        AppendTraceLine(mTraceFileName, QStringLiteral("CMD: ") + data, mClock->now());
 }
 
 void CFlashBootLoader::logReceive(const QString& data) {
     if (data.isEmpty() || !mTrace) return;
-    guarded("TraceReceive", [&] { emit TraceReceive(data); });
-    if (!mTraceFileName.isEmpty()) AppendTraceLine(mTraceFileName, QStringLiteral("RSP: ") + data);
+    emit TraceReceive(data);
+    if (!mTraceFileName.isEmpty())
+        AppendTraceLine(mTraceFileName, QStringLiteral("RSP: ") + data, mClock->now());
 }

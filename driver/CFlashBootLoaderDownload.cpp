@@ -4,13 +4,13 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QVersionNumber>
 #include <cctype>
 #include <cmath>
 #include <optional>
 
 #include "CFlashBootLoader.h"
 #include "FirmwareFile.h"
+#include "LumoraVersion.h"
 
 namespace {
 
@@ -62,9 +62,8 @@ QString hexTrace(const QByteArray& bytes) {
 }
 
 QByteArray driverVersionText() {
-    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(LUMORA_VERSION));
-    return "HRV2100.DLL v" + QByteArray::number(version.majorVersion()) + '.' +
-           QByteArray::number(version.minorVersion()) + '.' + QByteArray::number(version.microVersion());
+    return "HRV2100.DLL v" + QByteArray::number(LUMORA_VERSION_MAJOR) + '.' +
+           QByteArray::number(LUMORA_VERSION_MINOR) + '.' + QByteArray::number(LUMORA_VERSION_REVISION);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "CDriver.h"
+#include "ErrorNumbers.h"
 
 // Sets a busy flag for the length of one operation.
 class BusyScope {
@@ -18,8 +19,6 @@ private:
     bool& mFlag;
 };
 
-// Error number for failures that carry none of their own.
-constexpr qint32 kInternalError = 51;
 
 template <typename Work>
 inline void CDriver::guarded(const char* operation, Work&& work) {

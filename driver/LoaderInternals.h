@@ -10,7 +10,3 @@ class LoaderFileError : public std::runtime_error {
 public:
     explicit LoaderFileError(const QString& description) : std::runtime_error(description.toStdString()) {}
 };
-
-// Error numbers the loader reports for failures that carry none of their own.
-constexpr qint32 kLoaderFileError = 75;
-constexpr qint32 kLoaderInternalError = 51;

@@ -52,6 +52,10 @@ int modelNumber(const QString& shortVersion) {
     return value;
 }
 
+bool isHpvDevice(const QString& deviceName) {
+    return deviceName == matchModel(QStringLiteral("HPV")).deviceName;
+}
+
 ModelMatch matchModel(const QString& shortVersion) {
     for (const Row& row : kModels)
         if (matches(row, shortVersion)) return row.result;

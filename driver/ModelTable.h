@@ -17,5 +17,8 @@ struct ModelMatch {
 // Applies the model table to a short version text; the first matching row decides.
 HRV2100_EXPORT ModelMatch matchModel(const QString& shortVersion);
 
+// True when `deviceName` is the name the table gives the HPV models, whose records carry other fields.
+HRV2100_EXPORT bool isHpvDevice(const QString& deviceName);
+
 // The number at characters 5 to 8 of a short version text (leading digits only; none gives 0).
 HRV2100_EXPORT int modelNumber(const QString& shortVersion);

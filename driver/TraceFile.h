@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include "hrv2100_export.h"
@@ -7,7 +8,9 @@
 // Appends one time-stamped line to a trace file, opening and closing it each time so the file is
 // complete after every line. A line that cannot be written whole is taken back out, so the file keeps only
 // whole lines, and the failure is kept for the program to report; it never disturbs a transaction.
-// False when the line was not written.
+// False when the line was not written. The stamp is the caller's clock's time.
+HRV2100_EXPORT bool AppendTraceLine(const QString& fileName, const QString& line, const QDateTime& stamp);
+// The same, stamped with the real clock.
 HRV2100_EXPORT bool AppendTraceLine(const QString& fileName, const QString& line);
 
 // Describes the first trace line that could not be written since the last call, and forgets it; empty when

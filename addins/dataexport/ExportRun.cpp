@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "ErrorNumbers.h"
 #include "ExportTexts.h"
 #include "FStr.h"
+#include "ModelTable.h"
 #include "TextExportWriter.h"
 #include "WorkbookWriter.h"
 
 namespace {
-
-constexpr int kInternalError = 51;
 
 void requireSuccess(ExportSource& source) {
     if (!source.success()) throw ExportError(ExportFailure::Communication, 0, QStringLiteral("The device does not answer"));
@@ -77,7 +77,7 @@ void ExportRun::exportRecords(ExportResult& result) {
     const CellRules rules{mOptions.language, mOptions.locale, mOptions.celsius};
     // The column set and the 15 m column follow the driver, asked again for every line.
     auto columns = [this](ColumnSet& set, bool& with15m) {
-        set = mSource.deviceName() == QLatin1String("HPV 2630") ? ColumnSet::B : ColumnSet::A;
+        set = isHpvDevice(mSource.deviceName()) ? ColumnSet::B : ColumnSet::A;
         with15m = mSource.has15mData();
     };
     ColumnSet set;
@@ -95,11 +95,10 @@ void ExportRun::exportRecords(ExportResult& result) {
         waypoints->open(result.waypointFileName);
     }
 
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock->elapsedMs();
     if (onRemaining) onRemaining(remainingSeconds(0, 0, count));
     for (int i = 0; i < count; ++i) {
-        if (processEvents) processEvents();
+        clock->processEvents();
         DatabaseRecord r;
         mSource.record(i, r);
         requireSuccess(mSource);
@@ -119,7 +118,7 @@ void ExportRun::exportRecords(ExportResult& result) {
             ++result.exported;
         }
         if (onProgress) onProgress(i + 1, count);
-        if (onRemaining) onRemaining(remainingSeconds(clock.elapsed() / 1000.0, i + 1, count));
+        if (onRemaining) onRemaining(remainingSeconds((clock->elapsedMs() - start) / 1000.0, i + 1, count));
     }
 
     // Badly fitted columns still leave complete data: save it, then report.

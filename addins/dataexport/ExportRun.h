@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QString>
 
@@ -8,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "Clock.h"
 #include "ExportCells.h"
 #include "ExportSource.h"
 #include "ExportWriter.h"
@@ -54,8 +54,8 @@ public:
     std::function<void(int done, int count)> onProgress;
     // Called at the start and after each record with the estimate in seconds.
     std::function<void(qint64 seconds)> onRemaining;
-    // Lets pending events run once per record.
-    std::function<void()> processEvents;
+    // Times the run and lets pending events run once per record; the real clock unless replaced (tests).
+    std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     // Replaces the writer of the chosen format (tests).
     std::function<std::unique_ptr<ExportWriter>()> makeWriter;
 

@@ -1,8 +1,6 @@
 #include "TextExportWriter.h"
 
-namespace {
-constexpr int kFileError = 75;  // path/file access error
-}
+#include "ErrorNumbers.h"
 
 void TextExportWriter::open(const QString& fileName, const QStringList& headings) {
     mFile.emplace(fileName);

@@ -1,12 +1,12 @@
 #include "WaypointFile.h"
 
+#include "ErrorNumbers.h"
 #include "ExportCells.h"
 #include "ExportWriter.h"
 
 namespace {
 
 const QChar kDegree(0xB0);
-constexpr int kFileError = 75;
 
 QString pcx5Latitude(QString s) {
     // The sign would be lost below: a negative north is south (and the other way round).

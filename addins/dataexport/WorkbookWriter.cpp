@@ -9,12 +9,11 @@
 #include <system_error>
 #include <xlsxwriter.h>
 
+#include "ErrorNumbers.h"
 #include "ExportTexts.h"
 #include "FStr.h"
 
 namespace {
-
-constexpr int kFileError = 75;
 
 QString lxwText(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 

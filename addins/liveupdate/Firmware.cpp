@@ -1,10 +1,8 @@
 #include "Firmware.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTcpSocket>
-#include <QTimer>
 #if QT_CONFIG(ssl)
 #include <QSslSocket>
 #endif
@@ -12,6 +10,7 @@
 #include <exception>
 #include <optional>
 
+#include "LumoraVersion.h"
 #include "SafeFileWriter.h"
 #include "UpdateAnswer.h"
 
@@ -77,9 +76,14 @@ std::optional<Address> parseAddress(const QString& url, qint32 port) {
 
 }  // namespace
 
-Firmware::Firmware(QObject* parent) : QObject(parent) {}
+Firmware::Firmware(QObject* parent) : Firmware(std::make_shared<SystemClock>(), parent) {}
+
+Firmware::Firmware(std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent), mClock(std::move(clock)) {}
 
 Firmware::~Firmware() { closeSocket(); }
+
+QString Firmware::Version() { return QStringLiteral(LUMORA_VERSION); }
 
 QVariant Firmware::CheckForUpdate(const QString& URL, const DeviceInfoStruct& DeviceInfo,
                                   bool& NewFirmwareAvailable, FirmwareInfoStruct& FirmwareInfo, qint32 Port,
@@ -188,11 +192,9 @@ bool Firmware::Download(const QString& URL, const QString& DestinationFile, QByt
 
         if (!mFailed) {
             // Every arrival restarts the clock: the time-out limits silence, not the whole transfer.
-            mLastActivity.start();
-            QTimer tick;
-            tick.start(kWaitTickMs);
-            while (!mDone && !mFailed && !mLastActivity.hasExpired(qint64(Timeout) * 1000))
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            mLastActivity = mClock->elapsedMs();
+            while (!mDone && !mFailed && mClock->elapsedMs() - mLastActivity <= qint64(Timeout) * 1000)
+                mClock->sleepMs(kWaitTickMs);
         }
         if (!mDone || mFailed) return false;
         QByteArray body;
@@ -219,7 +221,7 @@ void Firmware::onConnected() {
 
 void Firmware::onData() {
     if (!mSocket || mDone || mFailed) return;
-    mLastActivity.restart();
+    mLastActivity = mClock->elapsedMs();
     takeData(mSocket->readAll());
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <memory>
 
+#include "Clock.h"
 #include "DeviceInfoStruct.h"
 #include "FirmwareInfoStruct.h"
 #include "HttpReply.h"
@@ -40,7 +40,12 @@ public:
     static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
 
     explicit Firmware(QObject* parent = nullptr);
+    // Waits and time-outs on the given clock instead of the real one (tests).
+    explicit Firmware(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
     ~Firmware() override;
+
+    // The version of the update client, the tool set's.
+    static QString Version();
 
     void setDefaultRemoteFile(const QString& file) { mDefaultRemoteFile = file; }
     QString DefaultRemoteFile() const { return mDefaultRemoteFile; }
@@ -81,7 +86,8 @@ private:
     HttpReply::Head mHead;
     bool mHeadRead = false;
     qint16 mLastPercent = 0;
-    QElapsedTimer mLastActivity;
+    std::shared_ptr<Clock> mClock;
+    qint64 mLastActivity = 0;  // the clock's time of the last arrival
     bool mDone = false;
     bool mFailed = false;
     bool mBusy = false;

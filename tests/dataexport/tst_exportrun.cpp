@@ -6,7 +6,9 @@
 
 #include "ExportRun.h"
 #include "Language.h"
+#include "ModelTable.h"
 #include "SmallDisk.h"
+#include "VirtualClock.h"
 
 namespace {
 
@@ -409,6 +411,39 @@ print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
         QCOMPARE(int(result.deletionFailure), failure);
         QCOMPARE(result.deleted, deleted);
         QCOMPARE(fileBytes(o.fileName).count("\r\n"), 4);
+    }
+
+    // The estimate is taken on the run's clock: two seconds a record leave two seconds a record to go.
+    void remainingTimeOnTheRunsClock() {
+        struct SlowSource : TableSource {
+            VirtualClock* clock = nullptr;
+            void record(int n, DatabaseRecord& r) override {
+                clock->advance(2000);
+                TableSource::record(n, r);
+            }
+        } source;
+        auto clock = std::make_shared<VirtualClock>();
+        source.clock = clock.get();
+        source.records = {measurement(1, 1), measurement(2, 2), measurement(3, 3)};
+        ExportRun run(source, textOptions("slow.txt"));
+        run.clock = clock;
+        QList<qint64> remaining;
+        run.onRemaining = [&](qint64 seconds) { remaining << seconds; };
+        QCOMPARE(run.run().failure, ExportFailure::None);
+        QCOMPARE(remaining, (QList<qint64>{6, 4, 2, 0}));
+        QCOMPARE(clock->pumps, 3);
+    }
+
+    // The HPV model's columns follow the name the model table gives the instrument.
+    void hpvColumnsFromTheModelTable() {
+        TableSource source;
+        source.device = matchModel("HPV-2630 2.19").deviceName;
+        source.records = {measurement(1, 1)};
+        source.records[0].Color = "1";
+        source.records[0].CalibColor = "1";
+        ExportOptions o = textOptions("hpv.txt");
+        QCOMPARE(ExportRun(source, o).run().failure, ExportFailure::None);
+        QVERIFY(fileBytes(o.fileName).startsWith("Record\tDate\tR (mcd/lx)\t"));
     }
 
     void remainingTime_data() {

@@ -158,6 +158,7 @@ private slots:
         QFETCH(float, rl);
         QFETCH(int, daysBack);
         DriverRig rig;
+        rig.clock->setNow(QDateTime(QDate(2009, 3, 2), QTime(23, 59, 59)));
         rig.driver.setSimulation(true);
         QCOMPARE(rig.driver.GetDatabaseRecordCount(), 5);
         QCOMPARE(rig.driver.GetDatabaseSize(), 800);
@@ -166,7 +167,7 @@ private slots:
         QCOMPARE(r.Qd, qd);
         QCOMPARE(r.RL, rl);
         QCOMPARE(r.Operator, QString("Pelko"));
-        QCOMPARE(r.DateTime.date(), QDate::currentDate().addDays(-daysBack));
+        QCOMPARE(r.DateTime, QDateTime(QDate(2009, 3, 2).addDays(-daysBack), QTime(23, 59, 59), Qt::UTC));
         rig.driver.RemoveDatabaseRecord(0, true);
         QVERIFY(rig.port->writes.isEmpty());
     }

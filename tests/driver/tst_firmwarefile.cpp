@@ -66,12 +66,13 @@ public:
     enum class Behaviour { Choose, Cancel, Fail };
     explicit RecordingDialog(Behaviour behaviour) : mBehaviour(behaviour) {}
 
-    std::optional<QString> chooseFile(const QString& title, const QString& startFolder, const QString& filter,
-                                      const QString& defaultPattern) override {
+    FirmwareFileChoice chooseFile(const QString& title, const QString& startFolder, const QString& filter,
+                                  const QString& defaultPattern) override {
         seen = {title, startFolder, filter, defaultPattern};
-        if (mBehaviour == Behaviour::Fail) throw std::runtime_error("the dialog could not be shown");
-        if (mBehaviour == Behaviour::Cancel) return std::nullopt;
-        return QStringLiteral("/data/fw/HRV-F1_1.12.a20");
+        if (mBehaviour == Behaviour::Fail)
+            return {std::nullopt, QStringLiteral("the dialog could not be shown")};
+        if (mBehaviour == Behaviour::Cancel) return {};
+        return {QStringLiteral("/data/fw/HRV-F1_1.12.a20"), {}};
     }
     QStringList seen;
 
@@ -658,7 +659,11 @@ void TestFirmwareFile::fileDialog() {
     }
     QCOMPARE(mLoader->SelectFirmwareFile(QStringLiteral("Firmware"), QStringLiteral("/data/fw")), chosen);
     QCOMPARE(mErrors->count(), errors);
-    if (errors) QCOMPARE(mErrors->first().at(2).toString(), QStringLiteral("SelectFirmwareFile"));
+    if (errors) {
+        QCOMPARE(mErrors->first().at(0).toInt(), 51);
+        QCOMPARE(mErrors->first().at(1).toString(), QStringLiteral("the dialog could not be shown"));
+        QCOMPARE(mErrors->first().at(2).toString(), QStringLiteral("SelectFirmwareFile"));
+    }
     if (dialog)
         QCOMPARE(
             dialog->seen,

@@ -317,22 +317,30 @@ private slots:
     }
 
     void factorySetters_data() {
+        QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("unlockReply");
         QTest::addColumn<Bytes>("commands");
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
-        QTest::newRow("today unlocks") << today << QByteArray("*0 ok") << Bytes{"XX 4827", "SC Tessaly GmbH"};
-        QTest::newRow("other day") << QDate::currentDate().addDays(-1).toString(Qt::ISODate) << QByteArray("*0 ok")
-                                   << Bytes{};
-        QTest::newRow("not a date") << "4827" << QByteArray("*0 ok") << Bytes{};
-        QTest::newRow("unlock refused") << today << QByteArray("*1 syntax error") << Bytes{"XX 4827"};
+        const QDateTime evening(QDate(2009, 3, 2), QTime(23, 59, 59));
+        const Bytes unlocked{"XX 4827", "SC Tessaly GmbH"};
+        QTest::newRow("today unlocks") << evening << "2009-03-02" << QByteArray("*0 ok") << unlocked;
+        QTest::newRow("other day") << evening << "2009-03-01" << QByteArray("*0 ok") << Bytes{};
+        QTest::newRow("the computer's own date")
+            << evening << QDate::currentDate().toString(Qt::ISODate) << QByteArray("*0 ok") << Bytes{};
+        QTest::newRow("yesterday's key a second after midnight")
+            << evening.addSecs(1) << "2009-03-02" << QByteArray("*0 ok") << Bytes{};
+        QTest::newRow("not a date") << evening << "4827" << QByteArray("*0 ok") << Bytes{};
+        QTest::newRow("unlock refused")
+            << evening << "2009-03-02" << QByteArray("*1 syntax error") << Bytes{"XX 4827"};
     }
     void factorySetters() {
+        QFETCH(QDateTime, now);
         QFETCH(QString, key);
         QFETCH(QByteArray, unlockReply);
         QFETCH(Bytes, commands);
         DriverRig rig;
         rig.open();
+        rig.clock->setNow(now);
         rig.port->answer("XX 4827", {{unlockReply}});
         rig.port->answer("SC Tessaly GmbH", {{"*0 ok"}});
         rig.driver.XXSetCompanyName(key, "Tessaly GmbH");

@@ -94,6 +94,21 @@ private slots:
         QVERIFY(lines[2].endsWith("  RSP: ## ready"));
     }
 
+    // The stamps are the driver's clock's time, so a trace of a run on virtual time reads that time.
+    void stampsFollowTheDriversClock() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("trace.log");
+        Traced t;
+        t.rig.driver.setTrace(true);
+        t.rig.driver.setTraceFileName(path);
+        t.rig.clock->setNow(QDateTime(QDate(2009, 3, 2), QTime(23, 59, 59)));
+        t.rig.driver.RaiseTraceSend("GS");
+        t.rig.clock->advance(1000);
+        t.rig.driver.RaiseTraceReceive("GS 7");
+        QCOMPARE(fileLines(path),
+                 (QStringList{"02.03.2009 23:59:59  CMD: GS", "03.03.2009 00:00:00  RSP: GS 7"}));
+    }
+
     void unwritableFileDoesNotDisturb() {
         QTemporaryDir dir;
         Traced t;

@@ -1,6 +1,7 @@
 // The update client against an HTTP server on the loopback interface: the update check's request and
 // reply codes, downloads with progress, and the replies that must fail.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -13,6 +14,7 @@
 #include "Firmware.h"
 #include "LoopbackServer.h"
 #include "SmallDisk.h"
+#include "VirtualClock.h"
 
 namespace {
 
@@ -327,6 +329,32 @@ private slots:
         QVERIFY(!firmware.Download(server.url("/x"), {}, &data, 0, kTimeoutS));
         QCOMPARE(errors(errorSpy), QStringList());
         QCOMPARE(server.requests.size(), 1);
+    }
+
+    // The silence is measured on the client's clock: a minute of virtual silence ends the download, and
+    // no less does.
+    void stalledServerOnVirtualTime() {
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"}, LoopbackServer::Mode::Stall);
+        auto clock = std::make_shared<VirtualClock>();
+        qint64 arrival = -1;
+        clock->onPump = [&] {
+            QCoreApplication::processEvents();
+            // Virtual time stands still until the request has reached the server.
+            if (server.requests.isEmpty())
+                clock->advance(-20);
+            else if (arrival < 0)
+                arrival = clock->elapsedMs();
+        };
+        Firmware firmware(clock);
+        QSignalSpy errorSpy(&firmware, &Firmware::Error);
+        QByteArray data;
+        QVERIFY(!firmware.Download(server.url("/x"), {}, &data, 0, 60));
+        QCOMPARE(errors(errorSpy), QStringList());
+        QVERIFY(arrival >= 0);
+        QVERIFY2(clock->elapsedMs() - arrival >= 60000 && clock->elapsedMs() - arrival <= 65000,
+                 qPrintable(QString::number(clock->elapsedMs() - arrival)));
     }
 
     void connectionRefused() {

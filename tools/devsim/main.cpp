@@ -23,6 +23,7 @@
 
 #include "BaudMismatch.h"
 #include "DatabaseGenerator.h"
+#include "LumoraVersion.h"
 #include "PseudoTerminal.h"
 #include "RecordsFile.h"
 #include "TransmitQueue.h"
@@ -257,12 +258,14 @@ bool writeState(const QString& path, const VirtualInstrument& instrument, const 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumora-devsim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Virtual retroreflectometer on a pseudo-terminal. Prints \"port: <device>\" first, "
                        "then serves the instrument protocol until SIGTERM or SIGINT."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("model"),
          QStringLiteral("Version texts of model 2100 (firmware 1.12: record commands), 2600 or 2630 "

@@ -22,6 +22,8 @@ SystemClock::SystemClock() : mStart(monotonicMs()) {}
 
 qint64 SystemClock::elapsedMs() const { return monotonicMs() - mStart; }
 
+QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+
 void SystemClock::processEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
