@@ -6,6 +6,7 @@
 
 #include "DatabaseImage.h"
 #include "ImageBuilder.h"
+#include "ImageReception.h"
 
 namespace {
 
@@ -48,7 +49,27 @@ void decodeImage(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate);
 }
 
+// The driver's path: the lines through the reception, which also checks their addresses, then decoded.
+void receiveImage(benchmark::State& state) {
+    const QStringList lines = imageLines(static_cast<int>(state.range(0)));
+    qint64 characters = 0;
+    for (const QString& line : lines) characters += line.size() + 2;
+    for (auto _ : state) {
+        ImageReception reception;
+        for (const QString& line : lines) reception.feed(line);
+        reception.feed(QStringLiteral("*0 ok"));
+        const ImageBuffer& image = reception.image();
+        DecodedImage decoded = DecodeDatabaseImage(image.bytes(), image.usedSize());
+        benchmark::DoNotOptimize(decoded.records.size());
+        if (!reception.intact() || decoded.records.size() != state.range(0)) state.SkipWithError("records lost");
+    }
+    state.SetBytesProcessed(state.iterations() * characters);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                     benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(decodeImage)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(receiveImage)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

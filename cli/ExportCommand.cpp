@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "CDriver.h"
@@ -8,54 +7,9 @@
 #include "ExportRun.h"
 #include "ExportTexts.h"
 #include "FStr.h"
+#include "ProgressBar.h"
 
 namespace {
-
-// Progress on stderr: a bar redrawn in place on a terminal, a line per tenth otherwise.
-class ProgressDisplay {
-public:
-    ProgressDisplay(QTextStream& err, bool terminal, int language) : mErr(err), mTerminal(terminal), mLanguage(language) {}
-
-    void remaining(qint64 seconds) { mRemaining = seconds; }
-
-    void progress(int done, int count) {
-        if (count <= 0) return;
-        if (mTerminal) {
-            const int width = 30;
-            const int filled = static_cast<int>(static_cast<qint64>(done) * width / count);
-            mErr << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char('.')) << "] "
-                 << FStr(exportTexts(), mLanguage, 354, done, count) << "  " << remainingText() << "\x1b[K";
-            mErr.flush();
-            mDrawn = true;
-            return;
-        }
-        const int tenth = static_cast<int>(static_cast<qint64>(done) * 10 / count);
-        if (done == count || tenth > mLastTenth) {
-            mLastTenth = tenth;
-            mErr << FStr(exportTexts(), mLanguage, 354, done, count) << '\n';
-            mErr.flush();
-        }
-    }
-
-    void end() {
-        if (mDrawn) mErr << '\n';
-        mErr.flush();
-    }
-
-private:
-    QString remainingText() const {
-        if (mRemaining == 0) return {};
-        if (mRemaining == 1) return FStr(exportTexts(), mLanguage, 355);
-        return FStr(exportTexts(), mLanguage, 356, mRemaining);
-    }
-
-    QTextStream& mErr;
-    bool mTerminal;
-    int mLanguage;
-    qint64 mRemaining = 0;
-    int mLastTenth = -1;
-    bool mDrawn = false;
-};
 
 QString plain(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
@@ -85,9 +39,11 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     }
     options.fileName = QFileInfo(options.fileName).absoluteFilePath();
     const QString format = c.parser.value(QStringLiteral("format")).toLower();
-    if (format == QLatin1String("text") || (format.isEmpty() && options.fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)))
+    if (format.isEmpty())
+        options.format = ExportRun::formatForFileName(options.fileName);
+    else if (format == QLatin1String("text"))
         options.format = ExportFormat::Text;
-    else if (format.isEmpty() || format == QLatin1String("xlsx"))
+    else if (format == QLatin1String("xlsx"))
         options.format = ExportFormat::Workbook;
     else {
         c.err << "--format: expected xlsx|text, got \"" << format << "\"\n";
@@ -112,11 +68,14 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
 
     DriverExportSource source(driver);
     ExportRun run(source, options);
-    ProgressDisplay display(c.err, c.errIsTerminal, c.language);
-    run.onRemaining = [&](qint64 seconds) { display.remaining(seconds); };
-    run.onProgress = [&](int done, int count) { display.progress(done, count); };
+    ProgressBar bar(c.err, c.errIsTerminal);
+    QString remaining;
+    run.onRemaining = [&](qint64 seconds) { remaining = ExportRun::remainingText(seconds, c.language); };
+    run.onProgress = [&](int done, int count) {
+        bar.show(done, count, FStr(exportTexts(), c.language, 354, done, count), remaining);
+    };
     const ExportResult result = run.run();
-    display.end();
+    bar.end();
     driver.ClosePort();
 
     const QString text = plain(ExportRun::resultText(result, c.language));

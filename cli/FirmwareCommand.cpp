@@ -9,6 +9,7 @@
 #include "ConnectionOptions.h"
 #include "FirmwareFile.h"
 #include "InterruptWatch.h"
+#include "ProgressBar.h"
 
 namespace {
 
@@ -46,15 +47,15 @@ QString statusText(qint32 status, int progress) {
     }
 }
 
-// The loader's status events on stderr: a line per step, the writing as a bar redrawn in place on a
-// terminal and as a line per tenth otherwise.
+// The loader's status events on stderr: a line per step, the writing as a progress bar.
 class DownloadDisplay {
 public:
-    DownloadDisplay(CliContext& c, const CFlashBootLoader& loader) : mC(c), mLoader(loader) {}
+    DownloadDisplay(CliContext& c, const CFlashBootLoader& loader)
+        : mC(c), mLoader(loader), mBar(c.err, c.errIsTerminal, QStringLiteral("  ")) {}
 
     void status(qint32 status, int progress) {
         if (status == DLST_DOWNLOAD && mLastStatus == DLST_DOWNLOAD) return bar(progress);
-        endBar();
+        mBar.end();
         // The end, good or bad, is told once by end(), from the loader's outcome.
         const bool last = status == DLST_FAILED || status == DLST_COMPLETE;
         if (!last && (status != mLastStatus || status == DLST_CHECK_FLASH)) {
@@ -66,44 +67,25 @@ public:
     }
 
     void waiting(const QString& what) {
-        endBar();
+        mBar.end();
         mC.err << "  waiting for " << what << '\n';
         mC.err.flush();
     }
 
     void end() {
-        endBar();
+        mBar.end();
         const DownloadOutcome& outcome = mLoader.lastOutcome();
         mC.err << (outcome.ok ? QString() : QStringLiteral("Failed: ")) << outcome.message() << '\n';
         mC.err.flush();
     }
 
 private:
-    void bar(int progress) {
-        if (mC.errIsTerminal) {
-            const int width = 40;
-            const int filled = progress * width / 100;
-            mC.err << "\r[" << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char('.'))
-                   << "] " << progress << " %\x1b[K";
-            mBarDrawn = true;
-        } else if (progress / 10 > mLastTenth || progress == 100) {
-            mLastTenth = progress / 10;
-            mC.err << "  " << progress << " %\n";
-        }
-        mC.err.flush();
-    }
-
-    void endBar() {
-        if (mBarDrawn) mC.err << '\n';
-        mBarDrawn = false;
-        mLastTenth = -1;
-    }
+    void bar(int progress) { mBar.show(progress, 100, QStringLiteral("%1 %").arg(progress)); }
 
     CliContext& mC;
     const CFlashBootLoader& mLoader;
+    ProgressBar mBar;
     qint32 mLastStatus = -1;
-    int mLastTenth = -1;
-    bool mBarDrawn = false;
 };
 
 // A loader on the driver's port whose traffic reaches the driver's trace and whose failures reach stderr.
@@ -179,7 +161,7 @@ int convert(CliContext& c, const QString& file) {
             c.err << "\"" << file << "\" is no S-record file (.a20); only those are converted\n";
         return EXIT_FAILED;
     }
-    c.out << file.chopped(4) + QStringLiteral(".fwb") << '\n';
+    c.out << FirmwareFile::binaryFileName(file) << '\n';
     return EXIT_OK;
 }
 

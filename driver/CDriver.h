@@ -18,6 +18,7 @@
 #include "hrv2100_export.h"
 
 class CFlashBootLoader;
+class ImageReception;
 
 // The one object through which hosts talk to a retroreflectometer over its serial line.
 class HRV2100_EXPORT CDriver : public QObject {
@@ -159,6 +160,8 @@ private:
     void simulatedRecord(qint32 record, DatabaseRecord& r) const;
     void recordFromInstrument(qint32 record, DatabaseRecord& r);
     void recordFromCache(qint32 record, DatabaseRecord& r) const;
+    // Decodes a received image into the cache and notes how whole it was.
+    void keepImage(const ImageReception& reception);
 
     struct RecordCache {
         qint32 identification = 0;

@@ -2,15 +2,11 @@
 
 #include "CDriver.h"
 #include "DriverInternals.h"
+#include "FlowControl.h"
+#include "ImageReception.h"
 #include "NumberText.h"
 
 namespace {
-
-constexpr char kXon = 0x11;
-constexpr char kXoff = 0x13;
-// Waiting characters at which the instrument is paused and resumed; the receive buffer holds 10000.
-constexpr int kPauseAbove = 9000;
-constexpr int kResumeBelow = 3000;
 
 qint32 wholeNumber(const QString& text) {
     const double v = leadingNumber(text);
@@ -270,10 +266,7 @@ bool CDriver::CheckDatabaseCache() {
 }
 
 void CDriver::DownloadDatabaseImage() {
-    ImageBuffer image;
-    bool complete = false;
-    bool damagedLine = false;
-    quint32 nextAddress = 0;
+    ImageReception reception(mCache.headerText, mCache.announcedSize);
     if (Send(QStringLiteral("GD 1"), false, true, true)) {
         bool paused = false;
         auto nextLine = [this] {
@@ -282,54 +275,44 @@ void CDriver::DownloadDatabaseImage() {
             LogReceive(line);
             return line;
         };
-        QString line = nextLine();
-        for (;;) {
-            const int status = ParseSRecordLine(line, image, mCache.headerText);
-            if (status == SREC_NOT_A_RECORD) break;
-            // A garbled or lost line leaves a hole that would decode as the end of the image; the data lines
-            // come in address order from 0.
-            const QChar type = line.size() > 1 ? line[1] : QChar();
-            // Record counts and 32-bit end records carry no image bytes; skipping them loses nothing.
-            const bool harmless = status == SREC_TYPE_NOT_ACCEPTED &&
-                                  (type == QLatin1Char('5') || type == QLatin1Char('6') || type == QLatin1Char('7'));
-            if (status != SREC_OK && !harmless) damagedLine = true;
-            if (status == SREC_OK && (type == QLatin1Char('1') || type == QLatin1Char('2'))) {
-                if (HexValue(QStringView(line).mid(4, type == QLatin1Char('2') ? 6 : 4)) != nextAddress)
-                    damagedLine = true;
-                nextAddress = static_cast<quint32>(image.usedSize());
-            }
+        while (reception.feed(nextLine())) {
             mClock->processEvents();
             guarded("DownloadDatabaseImage", [&] {
-                const int waiting = mPort->bytesWaiting();
-                if (paused && waiting < kResumeBelow) {
-                    mPort->write(QByteArray(1, kXon));
-                    paused = false;
-                } else if (!paused && waiting > kPauseAbove) {
-                    mPort->write(QByteArray(1, kXoff));
-                    paused = true;
+                switch (FlowControl::next(paused, mPort->bytesWaiting())) {
+                    case FlowControl::Action::Resume:
+                        mPort->write(QByteArray(1, FlowControl::kXon));
+                        paused = false;
+                        break;
+                    case FlowControl::Action::Pause:
+                        mPort->write(QByteArray(1, FlowControl::kXoff));
+                        paused = true;
+                        break;
+                    case FlowControl::Action::None:
+                        break;
                 }
             });
-            line = nextLine();
         }
-        // Ended by the instrument's closing line rather than by silence.
-        complete = !line.isEmpty();
         // Never leave the instrument paused.
-        if (paused) guarded("DownloadDatabaseImage", [&] { mPort->write(QByteArray(1, kXon)); });
+        if (paused) guarded("DownloadDatabaseImage", [&] { mPort->write(QByteArray(1, FlowControl::kXon)); });
     }
+    keepImage(reception);
+}
+
+void CDriver::keepImage(const ImageReception& reception) {
+    const ImageBuffer& image = reception.image();
     DecodedImage decoded = DecodeDatabaseImage(image.bytes(), image.usedSize());
     const int queryFields = mCache.lastQueryFields;
-    const QString header = mCache.headerText;
-    const std::optional<qint32> announced = mCache.announcedSize;
     clearDatabaseCache();
     mCache.lastQueryFields = queryFields;
-    mCache.headerText = header;
+    mCache.headerText = reception.headerText();
     mCache.records = std::move(decoded.records);
     mCache.has15mData = decoded.has15mData;
-    // Every byte arrived intact: no line failed its check, and the size is the one announced.
-    const bool intact = complete && !damagedLine && (!announced || image.usedSize() == *announced);
+    const bool intact = reception.intact();
     // A damaged image leaves the identification at 0, so a later check looks again. One that arrived
     // whole would only arrive damaged again; one cut short or garbled by the line is worth another try.
     if (!decoded.formatError && intact) mCache.identification = static_cast<qint32>(image.usedSize());
     mCache.arrivedUndecodable = decoded.formatError && intact;
-    mCache.shortfall = !complete ? RSP_TIMEOUT : !intact || decoded.formatError ? RSP_PROTOCOL : RSP_OK;
+    mCache.shortfall = !reception.complete()            ? RSP_TIMEOUT
+                       : !intact || decoded.formatError ? RSP_PROTOCOL
+                                                        : RSP_OK;
 }

@@ -159,8 +159,7 @@ bool CFlashBootLoader::ConvertToBinaryFile(const QString& FirmwareHexFile) {
     bool converted = false;
     guarded("ConvertToBinaryFile", [&] {
         if (!loadFile(FirmwareHexFile, FT_HEX)) return;
-        const QString output =
-            (FirmwareHexFile.size() >= 4 ? FirmwareHexFile.chopped(4) : QString()) + text(152).mid(1);
+        const QString output = FirmwareFile::binaryFileName(FirmwareHexFile);
         const QByteArray bytes = FirmwareFile::binaryFile(mImage);
         if (bytes.isEmpty()) return;
         QString error;

@@ -16,6 +16,7 @@
 #include "SerialPort.h"
 #include "hrv2100_export.h"
 
+struct BlockProtocol;
 class FirmwareFileDialog;
 class QFile;
 
@@ -114,11 +115,12 @@ private:
     void downloadImage(const QString& fileName);
     bool downloadGeneration2();
     bool eraseGeneration2();
-    bool writeBlocks(qint32 address, qint32 length, bool silent);
     bool checkFlash(int pass);
     bool downloadGeneration1();
     bool eraseGeneration1Once();
-    bool sendRecords(qint32 address, qint32 length, bool silent);
+    bool setAddress(qint32 address);
+    void sendBlock(const BlockProtocol& protocol, qint32 address);
+    bool writePass(const BlockProtocol& protocol, qint32 address, qint32 length, bool silent);
     void waitForPrompt();
     void logSend(const QString& data);
     void logReceive(const QString& data);

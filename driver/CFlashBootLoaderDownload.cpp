@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 
+#include "BlockProtocol.h"
 #include "CFlashBootLoader.h"
 #include "FirmwareFile.h"
 #include "LumoraVersion.h"
@@ -356,7 +357,8 @@ bool CFlashBootLoader::downloadGeneration2() {
     else if (highest < FirmwareImage::kMainPassStart)
         problem(QStringLiteral("the image ends before 0x4010"));
     else
-        written = writeBlocks(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false);
+        written = writePass(BlockProtocol::kGeneration2, FirmwareImage::kMainPassStart,
+                            highest - FirmwareImage::kMainPassStart, false);
     if (!written) {
         fail(DLES_COMMUNICATION_ERROR);
         return false;
@@ -364,7 +366,8 @@ bool CFlashBootLoader::downloadGeneration2() {
     // The head block makes the application runnable, so it goes only onto a flash proven good without it.
     if (checkFlash(0)) {
         mOutcome.flash = DownloadOutcome::Flash::Written;
-        writeBlocks(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
+        writePass(BlockProtocol::kGeneration2, FirmwareImage::kApplicationStart,
+                  FirmwareImage::kHeadBlockSize, true);
     }
     // The display shows a failed checksum; the caller learns of it from the result.
     if (!checkFlash(1)) return false;
@@ -376,66 +379,6 @@ bool CFlashBootLoader::downloadGeneration2() {
     if (!contains(started, "#1")) setHighSpeed(false);
     if (!confirmStart(started, "#1")) return false;
     mOutcome.flash = DownloadOutcome::Flash::Started;
-    return true;
-}
-
-bool CFlashBootLoader::writeBlocks(qint32 address, qint32 length, bool silent) {
-    const int blocks = length / kBlockSize + 1;
-    QByteArray setAddress = "A";
-    setAddress += static_cast<char>((address >> 16) & 0xFF);
-    setAddress += static_cast<char>((address >> 8) & 0xFF);
-    setAddress += static_cast<char>(address & 0xFF);
-    const QByteArray response = transaction(setAddress, true, true, 500);
-    const bool addressSet = contains(response, "0x0") && hexAfter0x(response) == address;
-    pause(50);
-    if (!addressSet) {
-        problem(QStringLiteral("the boot loader did not confirm the address 0x%1")
-                    .arg(address, 6, 16, QLatin1Char('0')));
-        return false;
-    }
-
-    if (!silent) displayLine("Prog: Download  ", kLineProgramming, true);
-    mPort->clearOutput();
-    mPort->clearInput();
-    pause(1000);
-    if (!silent) status(DLST_DOWNLOAD, 0);
-
-    bool failed = false;
-    for (int block = 1; block <= blocks; ++block) {
-        if (!silent && cancelPoint()) {
-            failed = true;
-            break;
-        }
-        mPort->write("Q");
-        logSend(QStringLiteral("Q"));
-        const QByteArray data = mImage.bytes(address, kBlockSize);
-        mPort->write(data);
-        logSend(hexTrace(data));
-        address += kBlockSize;
-        // The loader acknowledges nothing while it takes blocks; anything it sends is a complaint.
-        if (mPort->bytesWaiting() > 0) {
-            failed = true;
-            break;
-        }
-        if (!silent && block % kProgressEvery == 1) {
-            status(DLST_DOWNLOAD, percent(block, blocks));
-            mClock->processEvents();
-        }
-    }
-    pause(1000);
-    if (lateComplaint(silent ? "head block" : "download")) failed = true;
-    if (failed) {
-        mPort->clearInput();
-        if (!silent) {
-            fail(DLES_COMMUNICATION_ERROR);
-            displayLine("Prog: Failed    ", kLineProgramming, true);
-        }
-        return false;
-    }
-    if (!silent) {
-        status(DLST_DOWNLOAD, 100);
-        displayLine("Prog: Finished  ", kLineProgramming, true);
-    }
     return true;
 }
 
@@ -523,9 +466,11 @@ bool CFlashBootLoader::downloadGeneration1() {
     bool written = false;
     if (highest < FirmwareImage::kMainPassStart) {
         problem(QStringLiteral("the image ends before 0x4010"));
-    } else if (sendRecords(FirmwareImage::kMainPassStart, highest - FirmwareImage::kMainPassStart, false)) {
+    } else if (writePass(BlockProtocol::kGeneration1, FirmwareImage::kMainPassStart,
+                         highest - FirmwareImage::kMainPassStart, false)) {
         mOutcome.flash = DownloadOutcome::Flash::Written;
-        written = sendRecords(FirmwareImage::kApplicationStart, FirmwareImage::kHeadBlockSize, true);
+        written = writePass(BlockProtocol::kGeneration1, FirmwareImage::kApplicationStart,
+                            FirmwareImage::kHeadBlockSize, true);
     }
     if (!written) {
         fail(DLES_COMMUNICATION_ERROR);
@@ -536,52 +481,94 @@ bool CFlashBootLoader::downloadGeneration1() {
     return true;
 }
 
-bool CFlashBootLoader::sendRecords(qint32 address, qint32 length, bool silent) {
-    const int records = length / kBlockSize + 1;
+// ---- a pass of blocks, for both generations ------------------------------------------------
+
+bool CFlashBootLoader::setAddress(qint32 address) {
+    QByteArray command = "A";
+    command += static_cast<char>((address >> 16) & 0xFF);
+    command += static_cast<char>((address >> 8) & 0xFF);
+    command += static_cast<char>(address & 0xFF);
+    const QByteArray response = transaction(command, true, true, 500);
+    const bool confirmed = contains(response, "0x0") && hexAfter0x(response) == address;
+    pause(50);
+    if (!confirmed)
+        problem(QStringLiteral("the boot loader did not confirm the address 0x%1")
+                    .arg(address, 6, 16, QLatin1Char('0')));
+    return confirmed;
+}
+
+void CFlashBootLoader::sendBlock(const BlockProtocol& protocol, qint32 address) {
+    const QByteArray data = mImage.bytes(address, kBlockSize);
+    switch (protocol.block) {
+        case BlockProtocol::Block::Raw:
+            mPort->write("Q");
+            logSend(QStringLiteral("Q"));
+            mPort->write(data);
+            logSend(hexTrace(data));
+            break;
+        case BlockProtocol::Block::SRecord:
+            transaction(FirmwareFile::sRecordLine16(address, data).toLatin1(), true, false, 0);
+            break;
+    }
+}
+
+// The blocks from `address` on, `length` / 16 + 1 of them, streamed without waiting: the loader acknowledges
+// nothing while it takes them, and anything it sends is a complaint. A silent pass (the head block) reports
+// no progress and no failure of its own.
+bool CFlashBootLoader::writePass(const BlockProtocol& protocol, qint32 address, qint32 length, bool silent) {
+    const int blocks = length / kBlockSize + 1;
+    if (protocol.setsAddress && !setAddress(address)) return false;
+    const bool display = !silent && protocol.showsOnDisplay;
+    if (display) displayLine("Prog: Download  ", kLineProgramming, true);
     mPort->clearOutput();
     mPort->clearInput();
     pause(1000);
-    transaction("P", false, true, 2000);
-    mPort->clearOutput();
-    mPort->clearInput();
-    pause(1000);
+    if (protocol.wakeCommand) {
+        transaction(protocol.wakeCommand, false, true, 2000);
+        mPort->clearOutput();
+        mPort->clearInput();
+        pause(1000);
+    }
     if (!silent) status(DLST_DOWNLOAD, 0);
 
     bool failed = false;
-    for (int record = 1; record <= records; ++record) {
+    for (int block = 1; block <= blocks; ++block) {
         if (!silent && cancelPoint()) {
             failed = true;
             break;
         }
-        const QString line = FirmwareFile::sRecordLine16(address, mImage.bytes(address, kBlockSize));
-        transaction(line.toLatin1(), true, false, 0);
+        sendBlock(protocol, address);
         address += kBlockSize;
         if (mPort->bytesWaiting() > 0) {
             failed = true;
             break;
         }
-        if (!silent && record % kProgressEvery == 1) {
-            status(DLST_DOWNLOAD, percent(record, records));
+        if (!silent && block % kProgressEvery == 1) {
+            status(DLST_DOWNLOAD, percent(block, blocks));
             mClock->processEvents();
         }
     }
-    pause(500);
+    pause(protocol.settleMs);
     if (lateComplaint(silent ? "head block" : "download")) failed = true;
     if (failed) {
         mPort->clearInput();
         if (!silent) fail(DLES_COMMUNICATION_ERROR);
+        if (display) displayLine("Prog: Failed    ", kLineProgramming, true);
         return false;
     }
-    const QByteArray end = transaction("S9030000FC", true, true, 2000);
-    // Nothing acknowledges the records themselves; an instrument silent at the end record has not taken
-    // them, and reporting success would leave it without firmware.
-    if (end.isEmpty()) {
-        problem(QStringLiteral("the boot loader did not answer the end record"));
-        if (!silent) fail(DLES_COMMUNICATION_ERROR);
-        return false;
+    if (protocol.endRecord) {
+        const QByteArray end = transaction(protocol.endRecord, true, true, 2000);
+        // Nothing acknowledges the records themselves; an instrument silent at the end record has not taken
+        // them, and reporting success would leave it without firmware.
+        if (end.isEmpty()) {
+            problem(QStringLiteral("the boot loader did not answer the end record"));
+            if (!silent) fail(DLES_COMMUNICATION_ERROR);
+            return false;
+        }
+        if (contains(end, "S9")) waitForPrompt();
     }
-    if (contains(end, "S9")) waitForPrompt();
     if (!silent) status(DLST_DOWNLOAD, 100);
+    if (display) displayLine("Prog: Finished  ", kLineProgramming, true);
     return true;
 }
 

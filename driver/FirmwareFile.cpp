@@ -36,6 +36,13 @@ FILE_TYPE FirmwareFile::typeFromName(const QString& fileName) {
     return FT_UNKNOWN;
 }
 
+QString FirmwareFile::binaryFileName(const QString& sRecordFileName) {
+    const QString extension = QStringLiteral(".fwb");
+    if (sRecordFileName.endsWith(QLatin1String(".a20"), Qt::CaseInsensitive))
+        return sRecordFileName.chopped(4) + extension;
+    return sRecordFileName + extension;
+}
+
 bool FirmwareFile::isValidSRecordLine(QByteArrayView line) {
     if (line.size() < 4 || line[0] != 'S') return false;
     const qsizetype digits = line.size() - 2;

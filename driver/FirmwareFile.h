@@ -24,6 +24,10 @@ public:
 
     // Decided by the last three characters of the name, whatever their case: "a20" S-records, "fwb" binary.
     static FILE_TYPE typeFromName(const QString& fileName);
+    // Where the binary file converted from an S-record file goes: beside it, ".fwb" in place of its ".a20"
+    // (whatever its case). A name without that point before its "a20" is kept whole and gets ".fwb" after it,
+    // so no character of it is lost and no other file is taken for it.
+    static QString binaryFileName(const QString& sRecordFileName);
 
     // "S", type, count, address, data, checksum: exactly (count + 2) × 2 hexadecimal characters after which
     // the bytes from the count to the checksum add up to 0xFF in their low byte.

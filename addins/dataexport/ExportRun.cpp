@@ -25,6 +25,17 @@ qint64 ExportRun::remainingSeconds(double elapsedSeconds, int current, int count
     return estimate > 0 ? static_cast<qint64>(estimate) : 0;
 }
 
+QString ExportRun::remainingText(qint64 seconds, int language) {
+    if (seconds == 0) return {};
+    if (seconds == 1) return FStr(exportTexts(), language, 355);
+    return FStr(exportTexts(), language, 356, seconds);
+}
+
+ExportFormat ExportRun::formatForFileName(const QString& fileName) {
+    return fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? ExportFormat::Text
+                                                                         : ExportFormat::Workbook;
+}
+
 QString ExportRun::resultText(const ExportResult& result, int language) {
     const TextTable& t = exportTexts();
     switch (result.failure) {

@@ -103,6 +103,10 @@ private slots:
     void convertAndReadBack();
     void convertRefusesOtherFiles_data();
     void convertRefusesOtherFiles();
+    void binaryFileName_data();
+    void binaryFileName();
+    void convertWritesWhereTheNameSays_data();
+    void convertWritesWhereTheNameSays();
     void identification_data();
     void identification();
     void variantOutputs();
@@ -513,6 +517,58 @@ void TestFirmwareFile::convertRefusesOtherFiles() {
     QVERIFY(!mLoader->ConvertToBinaryFile(path(name)));
     if (name.endsWith(QLatin1String(".a20"))) QVERIFY(!QFileInfo::exists(path(name).chopped(4) + ".fwb"));
     QCOMPARE(mErrors->count(), 0);
+}
+
+void TestFirmwareFile::binaryFileName_data() {
+    QTest::addColumn<QString>("sRecordFile");
+    QTest::addColumn<QString>("binaryFile");
+
+    QTest::newRow("lower case") << "/data/fw.a20"
+                                << "/data/fw.fwb";
+    QTest::newRow("upper case") << "/data/FW.A20"
+                                << "/data/FW.fwb";
+    QTest::newRow("points in the folder") << "/data/v1.2/fw.1.12.a20"
+                                          << "/data/v1.2/fw.1.12.fwb";
+    // Taking four characters off these would cut into the name and write over another file.
+    QTest::newRow("no point before a20") << "/data/fwa20"
+                                         << "/data/fwa20.fwb";
+    QTest::newRow("name a20 alone") << "a20"
+                                    << "a20.fwb";
+}
+
+void TestFirmwareFile::binaryFileName() {
+    QFETCH(QString, sRecordFile);
+    QFETCH(QString, binaryFile);
+    QCOMPARE(FirmwareFile::binaryFileName(sRecordFile), binaryFile);
+}
+
+void TestFirmwareFile::convertWritesWhereTheNameSays_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("untouched");
+
+    QTest::newRow("point") << "fw.a20"
+                           << "fw.fwb"
+                           << "";
+    QTest::newRow("no point") << "fwa20"
+                              << "fwa20.fwb"
+                              << "f.fwb";
+}
+
+void TestFirmwareFile::convertWritesWhereTheNameSays() {
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QString, untouched);
+
+    if (!untouched.isEmpty()) QVERIFY(Fixture::write(path(untouched), "someone else's"));
+    QVERIFY(Fixture::write(path(name), Fixture::sRecords(Fixture::image("HRV-F1 1.12", 0x4180))));
+    QVERIFY(mLoader->ConvertToBinaryFile(path(name)));
+    QVERIFY(info(path(written)).valid);
+    if (!untouched.isEmpty()) {
+        QFile other(path(untouched));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("someone else's"));
+    }
 }
 
 void TestFirmwareFile::identification_data() {
