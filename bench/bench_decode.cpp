@@ -19,12 +19,24 @@ QStringList imageLines(int measurements) {
         const auto day = static_cast<quint32>(8000 + i / 10);
         if (i % 10 == 0) {
             b.series(B::stamp(day, 3600));
-            b.texts(0x03FF, {"Arnfeld", "Lindenstr. 18, Nord", "ok", "Pelko", "10.2", "2", "Rand", "Nord", "1", "EN 1436"});
+            b.texts(0x03FF, {"Arnfeld", "Lindenstr. 18, Nord", "ok", "Pelko", "10.2", "2", "Rand", "Nord",
+                             "1", "EN 1436"});
             if (i % 50 == 0) b.calibrationColour(1);
         }
         b.tag(B::Measurement).u16(0x905F).u32(B::stamp(day, 3600 + static_cast<quint32>(i % 10) * 30));
         b.u16(static_cast<quint16>(200 + i % 300)).u16(static_cast<quint16>(100 + i % 90));
-        b.text("48.12345\xB0" "N").text("11.54321\xB0" "E").u8(21).u8(55).u8(3).u8(1).u8(229).u16(0);
+        b.text(
+             "48.12345\xB0"
+             "N")
+            .text(
+                "11.54321\xB0"
+                "E")
+            .u8(21)
+            .u8(55)
+            .u8(3)
+            .u8(1)
+            .u8(229)
+            .u16(0);
     }
     b.end();
     QStringList lines;
@@ -61,7 +73,8 @@ void receiveImage(benchmark::State& state) {
         const ImageBuffer& image = reception.image();
         DecodedImage decoded = DecodeDatabaseImage(image.bytes(), image.usedSize());
         benchmark::DoNotOptimize(decoded.records.size());
-        if (!reception.intact() || decoded.records.size() != state.range(0)) state.SkipWithError("records lost");
+        if (!reception.intact() || decoded.records.size() != state.range(0))
+            state.SkipWithError("records lost");
     }
     state.SetBytesProcessed(state.iterations() * characters);
     state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),

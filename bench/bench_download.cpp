@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-
 #include <cstdio>
 
 #include "CDriver.h"
@@ -21,8 +20,8 @@ int main(int argc, char* argv[]) {
     const int baud = args.value(3, QStringLiteral("115200")).toInt();
 
     QProcess devsim;
-    devsim.start(args[1], {QStringLiteral("--model"), QStringLiteral("2600"), QStringLiteral("--generate"), measurements,
-                           QStringLiteral("--baud"), QString::number(baud)});
+    devsim.start(args[1], {QStringLiteral("--model"), QStringLiteral("2600"), QStringLiteral("--generate"),
+                           measurements, QStringLiteral("--baud"), QString::number(baud)});
     if (!devsim.waitForStarted() || !devsim.waitForReadyRead(10000)) return 1;
     const QString port = QString::fromLocal8Bit(devsim.readLine().trimmed()).mid(6);
 
@@ -37,7 +36,8 @@ int main(int argc, char* argv[]) {
     qint64 characters = 0;
     bool downloading = false;
     driver.setTrace(true);
-    QObject::connect(&driver, &CDriver::TraceSend, [&](const QString& d) { downloading = d == QLatin1String("GD 1"); });
+    QObject::connect(&driver, &CDriver::TraceSend,
+                     [&](const QString& d) { downloading = d == QLatin1String("GD 1"); });
     QObject::connect(&driver, &CDriver::TraceReceive, [&](const QString& d) {
         if (downloading) characters += d.size() + 2;
     });
@@ -47,7 +47,8 @@ int main(int argc, char* argv[]) {
     const double seconds = timer.elapsed() / 1000.0;
     const double lineRate = characters * 10.0 / baud;
     std::printf("records %d, characters %lld, baud %d\n", count, static_cast<long long>(characters), baud);
-    std::printf("download %.2f s, line-rate minimum %.2f s, ratio %.3f\n", seconds, lineRate, seconds / lineRate);
+    std::printf("download %.2f s, line-rate minimum %.2f s, ratio %.3f\n", seconds, lineRate,
+                seconds / lineRate);
     driver.ClosePort();
     devsim.terminate();
     devsim.waitForFinished();

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
-
 #include <cstdio>
 
 #include "ExportRun.h"
@@ -22,7 +21,8 @@ public:
     bool has15mData() override { return false; }
     int recordCount() override { return mCount; }
     void record(int n, DatabaseRecord& r) override {
-        r.DateTime = QDateTime(QDate(2024, 5, 1).addDays(n / 100), QTime(8, 0).addSecs((n % 100) * 30), Qt::UTC);
+        r.DateTime =
+            QDateTime(QDate(2024, 5, 1).addDays(n / 100), QTime(8, 0).addSecs((n % 100) * 30), Qt::UTC);
         r.RL = 150.0f + static_cast<float>(n % 300) / 10.0f;
         r.Qd = 100.0f + static_cast<float>(n % 90);
         r.AverageCounter = 1 + n % 5;

@@ -1,10 +1,10 @@
 #include "Cli.h"
 
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QFileDevice>
-
 #include <cstdio>
-#include <unistd.h>
 
 #include "CliContext.h"
 #include "ConnectionOptions.h"
@@ -16,22 +16,35 @@ namespace {
 
 const QList<CliCommand>& commands() {
     static const QList<CliCommand> list = {
-        {"identify", "[conn]", "Open the instrument, identify it and check its firmware.", true, {}, identifyCommand},
-        {"records", "[conn]", "Print every record of the instrument's database as tab-separated text.", true, {},
+        {"identify",
+         "[conn]",
+         "Open the instrument, identify it and check its firmware.",
+         true,
+         {},
+         identifyCommand},
+        {"records",
+         "[conn]",
+         "Print every record of the instrument's database as tab-separated text.",
+         true,
+         {},
          recordsCommand},
         {"export", "[conn] --output FILE [--format xlsx|text] [--gps pcx5|fugawi] [--fahrenheit] [--clear]",
          "Export the instrument's records to a workbook or a text file, optionally with GPS waypoints.", true,
          exportOptions(), exportCommand},
-        {"config", "list | show NAME | set NAME [conn] | delete NAME",
-         "Manage the stored interface configurations; --config NAME then stands for their settings.", false,
-         {}, configCommand},
+        {"config",
+         "list | show NAME | set NAME [conn] | delete NAME",
+         "Manage the stored interface configurations; --config NAME then stands for their settings.",
+         false,
+         {},
+         configCommand},
         {"update", "check [conn] --url URL [--timeout S] | download --url URL --output FILE [--timeout S]",
          "Ask the update server for newer firmware for the instrument, or download a file from it.", false,
          updateOptions(), updateCommand},
         {"firmware",
          "info FILE | convert FILE.a20 | flash [conn] FILE [--no-high-speed] [--fbl1] [--force] | "
          "bootloader-version [conn]",
-         "Check or convert a firmware file, write it into the instrument, or ask for its boot-loader version.",
+         "Check or convert a firmware file, write it into the instrument, or ask for its boot-loader "
+         "version.",
          false, firmwareOptions(), firmwareCommand},
     };
     return list;
@@ -42,7 +55,8 @@ QString usage(const QCommandLineParser& parser) {
     text += QStringLiteral("\nCommands ([conn] = the connection options above):\n");
     for (const CliCommand& command : commands()) {
         text += QStringLiteral("  lumora %1 %2\n      %3\n")
-                    .arg(QLatin1String(command.name), QLatin1String(command.usage), QLatin1String(command.summary));
+                    .arg(QLatin1String(command.name), QLatin1String(command.usage),
+                         QLatin1String(command.summary));
     }
     return text;
 }
@@ -75,9 +89,11 @@ int runCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see Commands)."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the program's version."));
-    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Message language de|en|fr|it."),
-                                      QStringLiteral("LANG"), QStringLiteral("en"));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the program's version."));
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      QStringLiteral("Message language de|en|fr|it."), QStringLiteral("LANG"),
+                                      QStringLiteral("en"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(language);

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-
 #include <functional>
 
 class CDriver;
@@ -26,7 +25,7 @@ struct CliContext {
 // parser reads them all before it knows the command.
 struct CliCommand {
     const char* name;
-    const char* usage;    // what follows the name in the help, e.g. "[conn]" or "info FILE"
+    const char* usage;  // what follows the name in the help, e.g. "[conn]" or "info FILE"
     const char* summary;
     bool needsConnection;
     QList<QCommandLineOption> options;

@@ -20,21 +20,31 @@ QString cliMessage(const CliContext& c, int number, const QString& a1, const QSt
 
 QString openStatusName(qint32 status) {
     switch (status) {
-        case OPS_OK: return QStringLiteral("OK");
-        case OPS_COMMUNICATION_ERROR: return QStringLiteral("COMMUNICATION_ERROR");
-        case OPS_WRONG_FIRMWARE: return QStringLiteral("WRONG_FIRMWARE");
-        case OPS_NO_FIRMWARE: return QStringLiteral("NO_FIRMWARE");
-        default: return QString::number(status);
+        case OPS_OK:
+            return QStringLiteral("OK");
+        case OPS_COMMUNICATION_ERROR:
+            return QStringLiteral("COMMUNICATION_ERROR");
+        case OPS_WRONG_FIRMWARE:
+            return QStringLiteral("WRONG_FIRMWARE");
+        case OPS_NO_FIRMWARE:
+            return QStringLiteral("NO_FIRMWARE");
+        default:
+            return QString::number(status);
     }
 }
 
 QString firmwareErrorName(qint32 reason) {
     switch (reason) {
-        case FW_NONE: return QStringLiteral("NONE");
-        case FW_OK: return QStringLiteral("OK");
-        case FW_BETA: return QStringLiteral("BETA");
-        case FW_OUT_DATED: return QStringLiteral("OUT_DATED");
-        default: return QString::number(reason);
+        case FW_NONE:
+            return QStringLiteral("NONE");
+        case FW_OK:
+            return QStringLiteral("OK");
+        case FW_BETA:
+            return QStringLiteral("BETA");
+        case FW_OUT_DATED:
+            return QStringLiteral("OUT_DATED");
+        default:
+            return QString::number(reason);
     }
 }
 
@@ -49,10 +59,11 @@ void reportMessage(CliContext& c, const ShellMessage& message) {
 }
 
 void reportDriverErrors(CDriver& driver, QTextStream& err) {
-    QObject::connect(&driver, &CDriver::Error, [&err](qint32 number, const QString& description, const QString& function) {
-        err << "error in " << function << ": " << description << " (" << number << ")\n";
-        err.flush();
-    });
+    QObject::connect(&driver, &CDriver::Error,
+                     [&err](qint32 number, const QString& description, const QString& function) {
+                         err << "error in " << function << ": " << description << " (" << number << ")\n";
+                         err.flush();
+                     });
 }
 
 qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& connection, QString& detected,

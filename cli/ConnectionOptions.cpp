@@ -87,7 +87,10 @@ std::optional<QString> ConnectionOptions::parse(const QCommandLineParser& parser
         const qint32 value = parser.value(option).toInt(&ok);
         if (!ok || value < min || value > max)
             return QStringLiteral("--%1: expected a whole number from %2 to %3, got \"%4\"")
-                .arg(option).arg(min).arg(max).arg(parser.value(option));
+                .arg(option)
+                .arg(min)
+                .arg(max)
+                .arg(parser.value(option));
         target = value;
         return std::nullopt;
     };

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-
 #include <optional>
 
 #include "ConnectionDefaults.h"

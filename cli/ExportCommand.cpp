@@ -17,12 +17,15 @@ QString plain(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1
 
 QList<QCommandLineOption> exportOptions() {
     return {
-        {QStringLiteral("output"), QStringLiteral("export: the measurement file to write."), QStringLiteral("FILE")},
+        {QStringLiteral("output"), QStringLiteral("export: the measurement file to write."),
+         QStringLiteral("FILE")},
         {QStringLiteral("format"), QStringLiteral("export: xlsx|text (default: from the file's extension)."),
          QStringLiteral("F")},
-        {QStringLiteral("gps"), QStringLiteral("export: also write GPS waypoints, pcx5|fugawi."), QStringLiteral("G")},
+        {QStringLiteral("gps"), QStringLiteral("export: also write GPS waypoints, pcx5|fugawi."),
+         QStringLiteral("G")},
         {QStringLiteral("fahrenheit"), QStringLiteral("export: temperatures in °F instead of °C.")},
-        {QStringLiteral("clear"), QStringLiteral("export: delete the records from the instrument once every file is safely written.")},
+        {QStringLiteral("clear"),
+         QStringLiteral("export: delete the records from the instrument once every file is safely written.")},
     };
 }
 
@@ -51,8 +54,10 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     }
     if (c.parser.isSet(QStringLiteral("gps"))) {
         const QString gps = c.parser.value(QStringLiteral("gps")).toLower();
-        if (gps == QLatin1String("pcx5")) options.waypoints = WaypointFormat::Pcx5;
-        else if (gps == QLatin1String("fugawi")) options.waypoints = WaypointFormat::CommaDelimited;
+        if (gps == QLatin1String("pcx5"))
+            options.waypoints = WaypointFormat::Pcx5;
+        else if (gps == QLatin1String("fugawi"))
+            options.waypoints = WaypointFormat::CommaDelimited;
         else {
             c.err << "--gps: expected pcx5|fugawi, got \"" << gps << "\"\n";
             return EXIT_USAGE;
@@ -84,7 +89,8 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         if (options.clearAfterwards) c.err << "No record was deleted from the instrument.\n";
         return EXIT_FAILED;
     }
-    if (result.exported > 0 && !result.waypointFileName.isEmpty()) c.err << "waypoints: " << result.waypointFileName << '\n';
+    if (result.exported > 0 && !result.waypointFileName.isEmpty())
+        c.err << "waypoints: " << result.waypointFileName << '\n';
     if (options.clearAfterwards && result.count > 0 && !result.cleared) {
         c.out << text << '\n';
         if (result.deletionFailure == DeletionFailure::Unchanged)

@@ -45,4 +45,3 @@ int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QS
     driver.ClosePort();
     return status == OPS_OK ? EXIT_OK : EXIT_FAILED;
 }
-

@@ -30,11 +30,30 @@ int recordsCommand(CliContext& c, const ConnectionOptions& connection, const QSt
             driver.ClosePort();
             return EXIT_FAILED;
         }
-        const QStringList row{QString::number(i), r.Deleted ? QStringLiteral("1") : QStringLiteral("0"),
-                              r.DateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), number7(r.Qd),
-                              number7(r.RL), QString::number(r.AverageCounter), r.Location, r.Street, r.Remark,
-                              r.Operator, r.km, r.Section, r.Line, r.Direction, r.Typ, r.Standard, r.GPSB, r.GPSL,
-                              r.tempC, r.rH, r.Color, r.RL15m, r.Angle, r.CalibColor};
+        const QStringList row{QString::number(i),
+                              r.Deleted ? QStringLiteral("1") : QStringLiteral("0"),
+                              r.DateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+                              number7(r.Qd),
+                              number7(r.RL),
+                              QString::number(r.AverageCounter),
+                              r.Location,
+                              r.Street,
+                              r.Remark,
+                              r.Operator,
+                              r.km,
+                              r.Section,
+                              r.Line,
+                              r.Direction,
+                              r.Typ,
+                              r.Standard,
+                              r.GPSB,
+                              r.GPSL,
+                              r.tempC,
+                              r.rH,
+                              r.Color,
+                              r.RL15m,
+                              r.Angle,
+                              r.CalibColor};
         c.out << row.join(QLatin1Char('\t')) << '\n';
     }
     c.out.flush();
@@ -42,4 +61,3 @@ int recordsCommand(CliContext& c, const ConnectionOptions& connection, const QSt
     driver.ClosePort();
     return EXIT_OK;
 }
-

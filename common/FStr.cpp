@@ -12,8 +12,9 @@ int leadingValue(const QString& digits, int base) {
     int value = 0;
     for (QChar c : digits) {
         const int d = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
-                      : (base == 16 && c.toLower() >= 'a' && c.toLower() <= 'f') ? c.toLower().unicode() - 'a' + 10
-                                                                                   : -1;
+                      : (base == 16 && c.toLower() >= 'a' && c.toLower() <= 'f')
+                          ? c.toLower().unicode() - 'a' + 10
+                          : -1;
         if (d < 0 || d >= base) break;
         value = value * base + d;
     }

@@ -103,34 +103,57 @@ void CDriver::RefreshComSettings() {
     static const char* const kParity[] = {"n", "e", "o", "m", "s"};
     const QString parity =
         mComParity >= 0 && mComParity <= 4 ? QLatin1String(kParity[mComParity]) : QString();
-    const QString settings = QStringLiteral("%1,%2,%3,%4").arg(mComBaud).arg(parity).arg(mComDataBits).arg(mComStopBits);
+    const QString settings =
+        QStringLiteral("%1,%2,%3,%4").arg(mComBaud).arg(parity).arg(mComDataBits).arg(mComStopBits);
     guarded("RefreshComSettings", [&] { mPort->setSettings(settings); });
 }
 
 QString CDriver::GetResponseText(qint32 Code) const {
     switch (Code) {
-        case RSP_NO_FIRMWARE: return text(206);
-        case RSP_TIMEOUT: return text(202);
-        case RSP_PORT_NOT_OPEN: return text(203);
-        case RSP_UNKNOWN_CODE: return text(201);
-        case RSP_OK: return text(204);
-        case RSP_SYNTAX_ERROR: return text(205);
-        case RSP_RANGE_INVALID: return text(207);
-        case RSP_PROTOCOL: return text(208);
-        default: return {};
+        case RSP_NO_FIRMWARE:
+            return text(206);
+        case RSP_TIMEOUT:
+            return text(202);
+        case RSP_PORT_NOT_OPEN:
+            return text(203);
+        case RSP_UNKNOWN_CODE:
+            return text(201);
+        case RSP_OK:
+            return text(204);
+        case RSP_SYNTAX_ERROR:
+            return text(205);
+        case RSP_RANGE_INVALID:
+            return text(207);
+        case RSP_PROTOCOL:
+            return text(208);
+        default:
+            return {};
     }
 }
 
 QString CDriver::GetDriverInfo(qint32 DriverInfo) {
     QString result;
     switch (DriverInfo) {
-        case _DRI_MODULE_CODE: result = QStringLiteral("SP2D"); break;
-        case DRI_DRIVER_NAME: result = text(121) + QLatin1Char(' ') + text(124); break;
-        case DRI_DEVICE_NAME: result = mDeviceName; break;
-        case DRI_VERSION: result = QStringLiteral(LUMORA_VERSION); break;
-        case DRI_COPYRIGHT: result = QStringLiteral("Copyright \u00A9 2026 Tessaly GmbH"); break;
-        case DRI_FIRMWARE: result = mMinimumFirmware; break;
-        default: break;
+        case _DRI_MODULE_CODE:
+            result = QStringLiteral("SP2D");
+            break;
+        case DRI_DRIVER_NAME:
+            result = text(121) + QLatin1Char(' ') + text(124);
+            break;
+        case DRI_DEVICE_NAME:
+            result = mDeviceName;
+            break;
+        case DRI_VERSION:
+            result = QStringLiteral(LUMORA_VERSION);
+            break;
+        case DRI_COPYRIGHT:
+            result = QStringLiteral("Copyright \u00A9 2026 Tessaly GmbH");
+            break;
+        case DRI_FIRMWARE:
+            result = mMinimumFirmware;
+            break;
+        default:
+            break;
     }
     mResponseCode = RSP_OK;
     mSuccess = true;
@@ -431,7 +454,9 @@ void CDriver::DetectFirmware() {
     auto monitorPrompt = [](const QString& line) {
         return line.contains(QLatin1String("##")) || line.contains(QLatin1String("**"));
     };
-    auto commError = [](const QString& line) { return line.contains(QLatin1String("Comm-Error"), Qt::CaseInsensitive); };
+    auto commError = [](const QString& line) {
+        return line.contains(QLatin1String("Comm-Error"), Qt::CaseInsensitive);
+    };
 
     guarded("DetectFirmware", [&] {
         // A running application answers the empty command with a syntax error.
@@ -515,9 +540,13 @@ QString CDriver::identityQuery(const char* operation, const QString& command, co
     return value;
 }
 
-QString CDriver::GetSerialNumber() { return identityQuery("GetSerialNumber", QStringLiteral("GS"), "352100101"); }
+QString CDriver::GetSerialNumber() {
+    return identityQuery("GetSerialNumber", QStringLiteral("GS"), "352100101");
+}
 
-QString CDriver::GetCompanyName() { return identityQuery("GetCompanyName", QStringLiteral("GC"), "Kavell GmbH"); }
+QString CDriver::GetCompanyName() {
+    return identityQuery("GetCompanyName", QStringLiteral("GC"), "Kavell GmbH");
+}
 
 QString CDriver::GetManufacturerName() {
     return identityQuery("GetManufacturerName", QStringLiteral("GH"), "Kavell GmbH");
@@ -557,7 +586,9 @@ QString CDriver::GetLongVersion() { return versionQuery("GetLongVersion", QStrin
 
 QString CDriver::GetShortVersion() { return versionQuery("GetShortVersion", QStringLiteral("GV 1"), false); }
 
-QString CDriver::GetFirmwareVersion() { return versionQuery("GetFirmwareVersion", QStringLiteral("GV 1"), true); }
+QString CDriver::GetFirmwareVersion() {
+    return versionQuery("GetFirmwareVersion", QStringLiteral("GV 1"), true);
+}
 
 bool CDriver::keyIsToday(const QString& key) const {
     const QString k = key.trimmed();

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <memory>
 #include <optional>
 
@@ -89,12 +88,13 @@ public:
     // The record's fields one by one; the last fourteen may be left out.
     void GetDatabaseRecord(qint32 Record, bool& Deleted, QDateTime& DateTime, float& Qd, float& RL,
                            qint32& AverageCounter, QString& Location, QString& Street, QString& Remark,
-                           QString& Operator, QString& km, QString& Section, QString& Line, QString& Direction,
-                           QString& Typ, QString& Standard, QString* GPSB = nullptr, QString* GPSL = nullptr,
-                           QString* tempC = nullptr, QString* rH = nullptr, QString* Color = nullptr,
-                           QString* RL15m = nullptr, QString* Angle = nullptr, QString* CalibColor = nullptr,
-                           QString* aux1 = nullptr, QString* aux2 = nullptr, QString* aux3 = nullptr,
-                           QString* aux4 = nullptr, QString* aux5 = nullptr, QString* aux6 = nullptr);
+                           QString& Operator, QString& km, QString& Section, QString& Line,
+                           QString& Direction, QString& Typ, QString& Standard, QString* GPSB = nullptr,
+                           QString* GPSL = nullptr, QString* tempC = nullptr, QString* rH = nullptr,
+                           QString* Color = nullptr, QString* RL15m = nullptr, QString* Angle = nullptr,
+                           QString* CalibColor = nullptr, QString* aux1 = nullptr, QString* aux2 = nullptr,
+                           QString* aux3 = nullptr, QString* aux4 = nullptr, QString* aux5 = nullptr,
+                           QString* aux6 = nullptr);
     void RemoveDatabaseRecord(qint32 Record, bool RefreshDatabaseAfterRemove = false);
     void RefreshDatabase();
     void XXSetSerialNumber(const QString& Key, const QString& SerialNumber);
@@ -173,10 +173,11 @@ private:
         std::optional<qint32> undecodable;
         bool arrivedUndecodable = false;
         int lastQueryFields = 0;
-        // The size the instrument announced for the image being fetched; an image of another size missed bytes.
+        // The size the instrument announced for the image being fetched; an image of another size missed
+        // bytes.
         std::optional<qint32> announcedSize;
-        // RSP_OK while the records held are the instrument's whole database; RSP_TIMEOUT when the image was cut
-        // short, RSP_PROTOCOL when a line or an entry of it was damaged.
+        // RSP_OK while the records held are the instrument's whole database; RSP_TIMEOUT when the image was
+        // cut short, RSP_PROTOCOL when a line or an entry of it was damaged.
         qint32 shortfall = RSP_OK;
     };
     RecordCache mCache;

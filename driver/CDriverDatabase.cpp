@@ -42,7 +42,8 @@ Result CDriver::databaseCount(const char* operation, int fieldIndex, Result simu
             result = simulated;
         } else {
             QStringList fields;
-            if (Execute(QStringLiteral("DS"), fields, true) > 0) result = wholeNumber(field(fields, fieldIndex));
+            if (Execute(QStringLiteral("DS"), fields, true) > 0)
+                result = wholeNumber(field(fields, fieldIndex));
         }
     });
     return result;
@@ -73,15 +74,20 @@ void CDriver::GetDatabaseRecord(qint32 Record, DatabaseRecord& Fields) {
 void CDriver::GetDatabaseRecord(qint32 Record, bool& Deleted, QDateTime& DateTime, float& Qd, float& RL,
                                 qint32& AverageCounter, QString& Location, QString& Street, QString& Remark,
                                 QString& Operator, QString& km, QString& Section, QString& Line,
-                                QString& Direction, QString& Typ, QString& Standard, QString* GPSB, QString* GPSL,
-                                QString* tempC, QString* rH, QString* Color, QString* RL15m, QString* Angle,
-                                QString* CalibColor, QString* aux1, QString* aux2, QString* aux3, QString* aux4,
-                                QString* aux5, QString* aux6) {
-    DatabaseRecord r{Deleted, DateTime, Qd, RL, AverageCounter, Location, Street, Remark, Operator, km,
-                     Section, Line, Direction, Typ, Standard, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    QString* optional[] = {GPSB, GPSL, tempC, rH, Color, RL15m, Angle, CalibColor, aux1, aux2, aux3, aux4, aux5, aux6};
-    QString* fields[] = {&r.GPSB, &r.GPSL, &r.tempC, &r.rH, &r.Color, &r.RL15m, &r.Angle,
-                         &r.CalibColor, &r.aux1, &r.aux2, &r.aux3, &r.aux4, &r.aux5, &r.aux6};
+                                QString& Direction, QString& Typ, QString& Standard, QString* GPSB,
+                                QString* GPSL, QString* tempC, QString* rH, QString* Color, QString* RL15m,
+                                QString* Angle, QString* CalibColor, QString* aux1, QString* aux2,
+                                QString* aux3, QString* aux4, QString* aux5, QString* aux6) {
+    DatabaseRecord r{Deleted,  DateTime, Qd,        RL,       AverageCounter,
+                     Location, Street,   Remark,    Operator, km,
+                     Section,  Line,     Direction, Typ,      Standard,
+                     {},       {},       {},        {},       {},
+                     {},       {},       {},        {},       {},
+                     {},       {},       {},        {}};
+    QString* optional[] = {GPSB,       GPSL, tempC, rH,   Color, RL15m, Angle,
+                           CalibColor, aux1, aux2,  aux3, aux4,  aux5,  aux6};
+    QString* fields[] = {&r.GPSB,       &r.GPSL, &r.tempC, &r.rH,   &r.Color, &r.RL15m, &r.Angle,
+                         &r.CalibColor, &r.aux1, &r.aux2,  &r.aux3, &r.aux4,  &r.aux5,  &r.aux6};
     for (size_t i = 0; i < std::size(fields); ++i)
         if (optional[i]) *fields[i] = *optional[i];
     GetDatabaseRecord(Record, r);
@@ -141,8 +147,8 @@ void CDriver::recordFromInstrument(qint32 record, DatabaseRecord& r) {
     r.DateTime = instrumentDateTime(static_cast<qint64>(days) * 86400 + seconds);
     r.Qd = CFloat(field(f, 2));
     r.RL = CFloat(field(f, 3));
-    QString* texts[] = {&r.Location, &r.Street, &r.Remark, &r.Operator, &r.km,
-                        &r.Section, &r.Line, &r.Direction, &r.Typ, &r.Standard};
+    QString* texts[] = {&r.Location, &r.Street, &r.Remark,    &r.Operator, &r.km,
+                        &r.Section,  &r.Line,   &r.Direction, &r.Typ,      &r.Standard};
     for (int i = 0; i < 10; ++i) *texts[i] = text(5 + i);
     r.GPSL = text(15);
     r.GPSB = text(16);

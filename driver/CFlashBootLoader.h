@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "Clock.h"
-#include "FirmwareFileProblem.h"
 #include "DownloadOutcome.h"
+#include "FirmwareFileProblem.h"
 #include "FirmwareImage.h"
 #include "LoaderTypes.h"
 #include "SerialPort.h"

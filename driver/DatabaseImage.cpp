@@ -66,7 +66,14 @@ private:
     qsizetype mPos = 0;
 };
 
-enum Kind : int { KIND_END = 0, KIND_SERIES = 2, KIND_TEXTS = 3, KIND_MEASUREMENT = 4, KIND_MEASUREMENT_B = 6, KIND_CALIBRATION = 7 };
+enum Kind : int {
+    KIND_END = 0,
+    KIND_SERIES = 2,
+    KIND_TEXTS = 3,
+    KIND_MEASUREMENT = 4,
+    KIND_MEASUREMENT_B = 6,
+    KIND_CALIBRATION = 7
+};
 
 bool knownKind(int kind) {
     return kind == KIND_END || kind == KIND_SERIES || kind == KIND_TEXTS || kind == KIND_MEASUREMENT ||
@@ -89,8 +96,9 @@ struct Context {
 
 void readSeriesTexts(Reader& r, Context& c) {
     const quint16 mask = r.word();
-    QString* texts[] = {&c.record.Location, &c.record.Street, &c.record.Remark, &c.record.Operator, &c.record.km,
-                        &c.record.Section, &c.record.Line, &c.record.Direction, &c.record.Typ, &c.record.Standard};
+    QString* texts[] = {&c.record.Location, &c.record.Street,  &c.record.Remark, &c.record.Operator,
+                        &c.record.km,       &c.record.Section, &c.record.Line,   &c.record.Direction,
+                        &c.record.Typ,      &c.record.Standard};
     for (int bit = 0; bit < 10; ++bit)
         if (mask & (1u << bit)) *texts[bit] = r.text();
     r.word();
@@ -145,27 +153,42 @@ int readEntry(Reader& r, Context& c) {
         const int kind = (tag >> 2) & 0x1F;
         quint32 length = 0;
         switch (tag & 0x03) {
-            case 1: length = r.byte(); break;
-            case 2: length = r.word(); break;
-            case 3: length = r.number32(); break;
-            default: break;
+            case 1:
+                length = r.byte();
+                break;
+            case 2:
+                length = r.word();
+                break;
+            case 3:
+                length = r.number32();
+                break;
+            default:
+                break;
         }
         if ((tag & 0x80) || !knownKind(kind)) {
             r.skip(length);
             continue;
         }
         switch (kind) {
-            case KIND_END: c.reset(); break;
+            case KIND_END:
+                c.reset();
+                break;
             case KIND_SERIES:
                 c.reset();
                 c.record.SeriesTime = instrumentTimeStamp(r.number32());
                 r.number16();  // series value: kept by the instrument, not reported
                 r.word();
                 break;
-            case KIND_TEXTS: readSeriesTexts(r, c); break;
+            case KIND_TEXTS:
+                readSeriesTexts(r, c);
+                break;
             case KIND_MEASUREMENT:
-            case KIND_MEASUREMENT_B: readMeasurement(r, c); break;
-            case KIND_CALIBRATION: readCalibration(r, c); break;
+            case KIND_MEASUREMENT_B:
+                readMeasurement(r, c);
+                break;
+            case KIND_CALIBRATION:
+                readCalibration(r, c);
+                break;
         }
         return kind;
     }
@@ -245,7 +268,8 @@ int ParseSRecordLine(QStringView line, ImageBuffer& image, QString& headerText) 
 
     if (type == QLatin1Char('0')) {
         headerText.clear();
-        for (int i = 0; i < dataLength; ++i) headerText += QLatin1Char(static_cast<char>(data[static_cast<size_t>(i)]));
+        for (int i = 0; i < dataLength; ++i)
+            headerText += QLatin1Char(static_cast<char>(data[static_cast<size_t>(i)]));
     } else if (type == QLatin1Char('1') || type == QLatin1Char('2')) {
         for (int i = 0; i < dataLength; ++i)
             image.StoreImageByte(address + static_cast<quint32>(i), data[static_cast<size_t>(i)]);

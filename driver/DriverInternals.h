@@ -19,7 +19,6 @@ private:
     bool& mFlag;
 };
 
-
 template <typename Work>
 inline void CDriver::guarded(const char* operation, Work&& work) {
     try {
@@ -32,4 +31,3 @@ inline void CDriver::guarded(const char* operation, Work&& work) {
         emit Error(kInternalError, QStringLiteral("Internal error"), QLatin1String(operation));
     }
 }
-

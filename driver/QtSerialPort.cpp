@@ -28,7 +28,8 @@ void QtSerialPort::setSettings(const QString& settings) {
 void QtSerialPort::applySettings() {
     const QStringList parts = mSettings.split(QLatin1Char(','));
     auto invalid = [this] {
-        return SerialPortError(SPE_INVALID_SETTINGS, QStringLiteral("Invalid port settings \"%1\"").arg(mSettings));
+        return SerialPortError(SPE_INVALID_SETTINGS,
+                               QStringLiteral("Invalid port settings \"%1\"").arg(mSettings));
     };
     if (parts.size() != 4) throw invalid();
     bool ok = false;
@@ -37,12 +38,18 @@ void QtSerialPort::applySettings() {
 
     QSerialPort::Parity parity;
     const QString letter = parts[1].trimmed().toLower();
-    if (letter == QLatin1String("n")) parity = QSerialPort::NoParity;
-    else if (letter == QLatin1String("e")) parity = QSerialPort::EvenParity;
-    else if (letter == QLatin1String("o")) parity = QSerialPort::OddParity;
-    else if (letter == QLatin1String("m")) parity = QSerialPort::MarkParity;
-    else if (letter == QLatin1String("s")) parity = QSerialPort::SpaceParity;
-    else throw invalid();
+    if (letter == QLatin1String("n"))
+        parity = QSerialPort::NoParity;
+    else if (letter == QLatin1String("e"))
+        parity = QSerialPort::EvenParity;
+    else if (letter == QLatin1String("o"))
+        parity = QSerialPort::OddParity;
+    else if (letter == QLatin1String("m"))
+        parity = QSerialPort::MarkParity;
+    else if (letter == QLatin1String("s"))
+        parity = QSerialPort::SpaceParity;
+    else
+        throw invalid();
 
     const int dataBits = parts[2].trimmed().toInt(&ok);
     if (!ok || dataBits < 5 || dataBits > 8)
@@ -51,16 +58,21 @@ void QtSerialPort::applySettings() {
 
     const QString stop = parts[3].trimmed();
     QSerialPort::StopBits stopBits;
-    if (stop == QLatin1String("1")) stopBits = QSerialPort::OneStop;
-    else if (stop == QLatin1String("1.5")) stopBits = QSerialPort::OneAndHalfStop;
-    else if (stop == QLatin1String("2")) stopBits = QSerialPort::TwoStop;
-    else throw invalid();
+    if (stop == QLatin1String("1"))
+        stopBits = QSerialPort::OneStop;
+    else if (stop == QLatin1String("1.5"))
+        stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == QLatin1String("2"))
+        stopBits = QSerialPort::TwoStop;
+    else
+        throw invalid();
 
     // A pseudo-terminal accepts the settings without acting on them; a refusal is a real error.
     if (!mPort.setBaudRate(baud) || !mPort.setParity(parity) ||
         !mPort.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) || !mPort.setStopBits(stopBits))
-        throw SerialPortError(SPE_INVALID_SETTINGS,
-                              QStringLiteral("The port refused the settings \"%1\": %2").arg(mSettings, mPort.errorString()));
+        throw SerialPortError(
+            SPE_INVALID_SETTINGS,
+            QStringLiteral("The port refused the settings \"%1\": %2").arg(mSettings, mPort.errorString()));
 }
 
 void QtSerialPort::setHandshaking(int handshaking) {
@@ -71,8 +83,10 @@ void QtSerialPort::setHandshaking(int handshaking) {
 void QtSerialPort::applyHandshaking() {
     // Qt offers one flow control at a time; "both" keeps the hardware lines, which carry the data safely.
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
-    if (mHandshaking == 1) flow = QSerialPort::SoftwareControl;
-    else if (mHandshaking == 2 || mHandshaking == 3) flow = QSerialPort::HardwareControl;
+    if (mHandshaking == 1)
+        flow = QSerialPort::SoftwareControl;
+    else if (mHandshaking == 2 || mHandshaking == 3)
+        flow = QSerialPort::HardwareControl;
     mPort.setFlowControl(flow);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QSerialPort>
-
 #include <memory>
 
 #include "Clock.h"

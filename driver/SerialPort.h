@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
-
 #include <stdexcept>
 
 #include "hrv2100_export.h"

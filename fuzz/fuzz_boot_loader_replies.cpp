@@ -1,9 +1,9 @@
 // What a boot loader sends back, as a stream of reply lines, through a whole firmware download of either
-// generation and the boot loader's version query. The first byte chooses the file kind and the loader's options.
+// generation and the boot loader's version query. The first byte chooses the file kind and the loader's
+// options.
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>

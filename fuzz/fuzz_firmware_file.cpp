@@ -1,8 +1,7 @@
-// Firmware files of both kinds as a user might pick them: S-record text (read whole and piecewise from a device)
-// and the binary file, then the identification found in the image.
+// Firmware files of both kinds as a user might pick them: S-record text (read whole and piecewise from a
+// device) and the binary file, then the identification found in the image.
 
 #include <QBuffer>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -23,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!again.isEmpty()) {
             static FirmwareImage reloaded;
             reloaded.erase();
-            if (!FirmwareFile::loadBinary(again, reloaded) || reloaded.data() != image.data()) __builtin_trap();
+            if (!FirmwareFile::loadBinary(again, reloaded) || reloaded.data() != image.data())
+                __builtin_trap();
         }
     }
     image.erase();

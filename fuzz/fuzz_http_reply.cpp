@@ -1,5 +1,6 @@
 // An update server's reply: status line, headers, a chunked or plain body, and the update check's answer in
-// it. The reply is also taken apart as it would arrive, piece by piece, which must never contradict the whole.
+// it. The reply is also taken apart as it would arrive, piece by piece, which must never contradict the
+// whole.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,6 @@
 // image), the export files and the deletion afterwards. The first byte chooses the export's options.
 
 #include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>

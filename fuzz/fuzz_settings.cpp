@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -28,9 +27,11 @@ void writeFile(const QString& path, const QByteArray& content, const QDateTime& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Every missing value is stored back as its default, one file write each: a memory file system keeps that cheap.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumora-fuzz-XXXXXX")
-                                                                        : QDir::tempPath() + QStringLiteral("/lumora-fuzz-XXXXXX"));
+    // Every missing value is stored back as its default, one file write each: a memory file system keeps that
+    // cheap.
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/lumora-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/lumora-fuzz-XXXXXX"));
     static const bool once = [] {
         qputenv("LUMORA_SETTINGS_DIR", dir.path().toLocal8Bit());
         return true;

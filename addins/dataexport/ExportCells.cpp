@@ -44,12 +44,17 @@ ExportCell rl15m(const QString& text, const QLocale& locale) {
 
 QChar oppositeHemisphere(QChar letter) {
     switch (letter.unicode()) {
-        case 'N': return QLatin1Char('S');
-        case 'S': return QLatin1Char('N');
+        case 'N':
+            return QLatin1Char('S');
+        case 'S':
+            return QLatin1Char('N');
         case 'O':  // Ost, as German instruments write east
-        case 'E': return QLatin1Char('W');
-        case 'W': return QLatin1Char('E');
-        default: return {};
+        case 'E':
+            return QLatin1Char('W');
+        case 'W':
+            return QLatin1Char('E');
+        default:
+            return {};
     }
 }
 
@@ -128,7 +133,8 @@ QString colourCell(const QString& field, int language) {
     const QString stripped = field.trimmed();
     bool ok = false;
     const double value = stripped.toDouble(&ok);
-    if (!ok || stripped.isEmpty()) throw ExportFieldError(QStringLiteral("Type mismatch: colour \"%1\"").arg(field));
+    if (!ok || stripped.isEmpty())
+        throw ExportFieldError(QStringLiteral("Type mismatch: colour \"%1\"").arg(field));
     const double code = std::nearbyint(value);
     if (code == 0) return {};
     if (code >= 1 && code <= 5) return text(600 + static_cast<int>(code), language);
@@ -150,8 +156,8 @@ QStringList headings(ColumnSet set, bool with15m, const CellRules& rules) {
     return h;
 }
 
-ExportRow recordCells(ColumnSet set, bool with15m, int position, const DatabaseRecord& r, const QString& device,
-                      const QString& serial, const CellRules& rules) {
+ExportRow recordCells(ColumnSet set, bool with15m, int position, const DatabaseRecord& r,
+                      const QString& device, const QString& serial, const CellRules& rules) {
     const auto text = [](const QString& t) { return ExportCell{t, std::nullopt}; };
     ExportRow c{pointCell(QString::number(position)), text(dateCell(r.DateTime, rules.locale))};
     QString standard = r.Standard;

@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
-
 #include <stdexcept>
 
 #include "DatabaseRecord.h"
@@ -22,8 +21,8 @@ public:
 enum class ColumnSet { A, B };
 
 struct CellRules {
-    int language;        // language base of the export's texts
-    QLocale locale;      // the regional settings numbers and dates follow
+    int language;    // language base of the export's texts
+    QLocale locale;  // the regional settings numbers and dates follow
     bool celsius = true;
 };
 
@@ -45,5 +44,5 @@ QString colourCell(const QString& field, int language);
 
 QStringList headings(ColumnSet set, bool with15m, const CellRules& rules);
 // `position` is the record number + 1. `device` and `serial` were read once for the run.
-ExportRow recordCells(ColumnSet set, bool with15m, int position, const DatabaseRecord& r, const QString& device,
-                      const QString& serial, const CellRules& rules);
+ExportRow recordCells(ColumnSet set, bool with15m, int position, const DatabaseRecord& r,
+                      const QString& device, const QString& serial, const CellRules& rules);

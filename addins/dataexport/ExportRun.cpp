@@ -12,12 +12,14 @@
 namespace {
 
 void requireSuccess(ExportSource& source) {
-    if (!source.success()) throw ExportError(ExportFailure::Communication, 0, QStringLiteral("The device does not answer"));
+    if (!source.success())
+        throw ExportError(ExportFailure::Communication, 0, QStringLiteral("The device does not answer"));
 }
 
 }  // namespace
 
-ExportRun::ExportRun(ExportSource& source, ExportOptions options) : mSource(source), mOptions(std::move(options)) {}
+ExportRun::ExportRun(ExportSource& source, ExportOptions options)
+    : mSource(source), mOptions(std::move(options)) {}
 
 qint64 ExportRun::remainingSeconds(double elapsedSeconds, int current, int count) {
     if (current < 1) return static_cast<qint64>(count) * 2;
@@ -43,19 +45,26 @@ QString ExportRun::resultText(const ExportResult& result, int language) {
             if (result.exported == 0) return FStr(t, language, 363);
             if (result.exported == 1) return FStr(t, language, 364);
             return FStr(t, language, 365, result.exported);
-        case ExportFailure::Communication: return FStr(t, language, 372) + QLatin1String(": ") + FStr(t, language, 373);
-        case ExportFailure::WorkbookStart: return FStr(t, language, 401);
-        case ExportFailure::WorkbookRow: return FStr(t, language, 402);
-        case ExportFailure::WorkbookFit: return FStr(t, language, 406);
-        case ExportFailure::WorkbookSave: return FStr(t, language, 407);
-        case ExportFailure::Other: return FStr(t, language, 408, result.errorNumber, result.errorDescription);
+        case ExportFailure::Communication:
+            return FStr(t, language, 372) + QLatin1String(": ") + FStr(t, language, 373);
+        case ExportFailure::WorkbookStart:
+            return FStr(t, language, 401);
+        case ExportFailure::WorkbookRow:
+            return FStr(t, language, 402);
+        case ExportFailure::WorkbookFit:
+            return FStr(t, language, 406);
+        case ExportFailure::WorkbookSave:
+            return FStr(t, language, 407);
+        case ExportFailure::Other:
+            return FStr(t, language, 408, result.errorNumber, result.errorDescription);
     }
     return {};
 }
 
 ExportResult ExportRun::run() {
     ExportResult result;
-    if (mOptions.waypoints) result.waypointFileName = waypointFileName(mOptions.fileName, *mOptions.waypoints);
+    if (mOptions.waypoints)
+        result.waypointFileName = waypointFileName(mOptions.fileName, *mOptions.waypoints);
     try {
         exportRecords(result);
     } catch (const ExportError& e) {
@@ -95,10 +104,11 @@ void ExportRun::exportRecords(ExportResult& result) {
     bool with15m;
     columns(set, with15m);
 
-    std::unique_ptr<ExportWriter> writer = makeWriter ? makeWriter()
-                                           : mOptions.format == ExportFormat::Text
-                                               ? std::unique_ptr<ExportWriter>(new TextExportWriter)
-                                               : std::unique_ptr<ExportWriter>(new WorkbookWriter(mOptions.language));
+    std::unique_ptr<ExportWriter> writer =
+        makeWriter ? makeWriter()
+        : mOptions.format == ExportFormat::Text
+            ? std::unique_ptr<ExportWriter>(new TextExportWriter)
+            : std::unique_ptr<ExportWriter>(new WorkbookWriter(mOptions.language));
     writer->open(mOptions.fileName, headings(set, with15m, rules));
     std::optional<WaypointFile> waypoints;
     if (mOptions.waypoints) {

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,8 +32,8 @@ enum class DeletionFailure {
 };
 
 struct ExportResult {
-    int count = 0;        // records in the instrument
-    int exported = 0;     // records written (deleted ones are skipped)
+    int count = 0;     // records in the instrument
+    int exported = 0;  // records written (deleted ones are skipped)
     ExportFailure failure = ExportFailure::None;
     int errorNumber = 0;
     QString errorDescription;

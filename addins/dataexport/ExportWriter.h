@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <stdexcept>
 
 #include "ExportCell.h"
@@ -10,12 +9,12 @@
 // Why a run failed; each kind has its own message and its own way back for the operator.
 enum class ExportFailure {
     None,
-    Communication,     // the instrument stopped answering
-    WorkbookStart,     // the workbook could not be created or prepared
-    WorkbookRow,       // a row could not be written
-    WorkbookFit,       // the column widths could not be fitted (the data is complete)
-    WorkbookSave,      // the workbook could not be saved and closed
-    Other,             // anything else: a file that cannot be created or written, a bad field
+    Communication,  // the instrument stopped answering
+    WorkbookStart,  // the workbook could not be created or prepared
+    WorkbookRow,    // a row could not be written
+    WorkbookFit,    // the column widths could not be fitted (the data is complete)
+    WorkbookSave,   // the workbook could not be saved and closed
+    Other,          // anything else: a file that cannot be created or written, a bad field
 };
 
 class ExportError : public std::runtime_error {

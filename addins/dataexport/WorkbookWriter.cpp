@@ -1,13 +1,13 @@
 #include "WorkbookWriter.h"
 
+#include <xlsxwriter.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
 #include <filesystem>
 #include <system_error>
-#include <xlsxwriter.h>
 
 #include "ErrorNumbers.h"
 #include "ExportTexts.h"
@@ -75,13 +75,16 @@ void WorkbookWriter::open(const QString& fileName, const QStringList& headings) 
     const QByteArray name = QFile::encodeName(mPartName);
     mWorkbook = workbook_new_opt(name.constData(), &options);
     if (!mWorkbook)
-        throw ExportError(ExportFailure::WorkbookStart, 0, QStringLiteral("Cannot create a workbook for %1").arg(fileName));
+        throw ExportError(ExportFailure::WorkbookStart, 0,
+                          QStringLiteral("Cannot create a workbook for %1").arg(fileName));
     const QByteArray sheetName = FStr(exportTexts(), mLanguage, 181).toUtf8();
     mSheet = workbook_add_worksheet(mWorkbook, sheetName.constData());
-    if (!mSheet) throw ExportError(ExportFailure::WorkbookStart, 0, QStringLiteral("Cannot add the worksheet"));
+    if (!mSheet)
+        throw ExportError(ExportFailure::WorkbookStart, 0, QStringLiteral("Cannot add the worksheet"));
     for (int column = 0; column < headings.size(); ++column) {
         const QByteArray text = headings[column].toUtf8();
-        const lxw_error e = worksheet_write_string(mSheet, 0, static_cast<lxw_col_t>(column), text.constData(), nullptr);
+        const lxw_error e =
+            worksheet_write_string(mSheet, 0, static_cast<lxw_col_t>(column), text.constData(), nullptr);
         if (e != LXW_NO_ERROR) throw ExportError(ExportFailure::WorkbookRow, e, lxwText(e));
         noteWidth(column, headings[column].size());
     }
@@ -136,8 +139,8 @@ void WorkbookWriter::finish() {
     std::error_code error;
     std::filesystem::rename(pathOf(mPartName), pathOf(mFileName), error);
     if (error)
-        throw ExportError(ExportFailure::WorkbookSave, kFileError,
-                          QStringLiteral("Cannot write %1: %2")
-                              .arg(mFileName, QString::fromLocal8Bit(error.message())));
+        throw ExportError(
+            ExportFailure::WorkbookSave, kFileError,
+            QStringLiteral("Cannot write %1: %2").arg(mFileName, QString::fromLocal8Bit(error.message())));
     mPartName.clear();
 }

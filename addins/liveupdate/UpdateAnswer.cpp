@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
-
 #include <optional>
 
 namespace {

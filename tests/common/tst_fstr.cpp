@@ -16,10 +16,14 @@ class TestFStr : public QObject {
 
     TextTable table() const {
         TextTable t;
-        t.addLanguage(LNG_ENGLISH, {{1, "Connected to [1]"}, {701, "Manage device configurations"},
-                                    {702, "Line\\nbreak"}, {711, "Configurations"}});
-        t.addLanguage(LNG_GERMAN, {{1, "Verbunden mit [1]"}, {701, "Gerätekonfigurationen verwalten"},
-                                   {702, "Zeilen\\numbruch"}, {711, "Konfigurationen"}});
+        t.addLanguage(LNG_ENGLISH, {{1, "Connected to [1]"},
+                                    {701, "Manage device configurations"},
+                                    {702, "Line\\nbreak"},
+                                    {711, "Configurations"}});
+        t.addLanguage(LNG_GERMAN, {{1, "Verbunden mit [1]"},
+                                   {701, "Gerätekonfigurationen verwalten"},
+                                   {702, "Zeilen\\numbruch"},
+                                   {711, "Konfigurationen"}});
         return t;
     }
 
@@ -36,15 +40,15 @@ private slots:
         QTest::newRow("short decimal") << "x\\d7y" << QStringList{} << QString("x") + QChar(7);
         QTest::newRow("decimal at end") << "x\\d" << QStringList{} << QString("x") + QChar(0);
         QTest::newRow("latin-1 code") << "Stra\\d223e" << QStringList{} << QString::fromUtf8("Straße");
-        QTest::newRow("code out of range") << "\\d999" << QStringList{}
-                                           << "[FStr Error 5: Invalid procedure call or argument]";
+        QTest::newRow("code out of range")
+            << "\\d999" << QStringList{} << "[FStr Error 5: Invalid procedure call or argument]";
         QTest::newRow("placeholders in any order") << "[2]-[1]-[2]" << QStringList{"a", "b"} << "b-a-b";
         QTest::newRow("placeholder without argument") << "[1] [3]" << QStringList{"x"} << "x [3]";
         QTest::newRow("argument without placeholder") << "none" << QStringList{"x"} << "none";
         QTest::newRow("argument carrying a placeholder") << "[1]" << QStringList{"<[2]>", "y"} << "<y>";
         QTest::newRow("escape sequences stay in arguments") << "[1]" << QStringList{"\\n"} << "\\n";
-        QTest::newRow("version line") << "Version [1].[2] (Build [3])" << QStringList{"2", "2", "68"}
-                                      << "Version 2.2 (Build 68)";
+        QTest::newRow("version line")
+            << "Version [1].[2] (Build [3])" << QStringList{"2", "2", "68"} << "Version 2.2 (Build 68)";
     }
     void literalMessages() {
         QFETCH(QString, message);

@@ -75,7 +75,8 @@ private slots:
     }
 
     void driverTextsUsedByTheDriver() {
-        for (int n : {121, 124, 151, 152, 201, 202, 203, 204, 205, 206, 207, 208, 301, 302, 303, 304, 305, 306})
+        for (int n :
+             {121, 124, 151, 152, 201, 202, 203, 204, 205, 206, 207, 208, 301, 302, 303, 304, 305, 306})
             QVERIFY2(driverTexts().lookup(LNG_ENGLISH + n), qPrintable(QString::number(n)));
         QCOMPARE(FStr(driverTexts(), LNG_ENGLISH, 206), QString("No firmware loaded"));
     }

@@ -123,7 +123,8 @@ class TestExportRun : public QObject {
 private slots:
     void deletedRecordsKeepTheirPositions() {
         TableSource source;
-        source.records = {measurement(153.2f, -1, "N+47.12345}", "O+008.5}"), measurement(1, 1), measurement(2, 3)};
+        source.records = {measurement(153.2f, -1, "N+47.12345}", "O+008.5}"), measurement(1, 1),
+                          measurement(2, 3)};
         source.records[1].Deleted = true;
         ExportOptions o = textOptions("three.txt");
         o.waypoints = WaypointFormat::CommaDelimited;
@@ -137,17 +138,22 @@ private slots:
         QCOMPARE(progress, (QList<int>{0, 1, 2, 3}));
         const QByteArray tail = "\tArnfeld\t\t\t\t\t\t\t\t\t\t";
         QCOMPARE(fileBytes(o.fileName),
-                 "Record\tDate\tQd (mcd/m2/lx)\tRl (mcd/m2/lx)\tAverage Counter\tLocation\tStreet\tRemark\tOperator\tKm\t"
-                 "Section\tLine\tDirection\tType\tStandard\tCoordinates\tTemperature " + QString::fromUtf8("°C").toLocal8Bit() +
-                 "\tRelative humidity %\tDevice\tSerial Number\r\n"
-                 "1\t01/05/2024 08:30:00\t\t153.2\t1" + tail + QString::fromUtf8("N47.12345°   O008.5°").toLocal8Bit() +
-                 "\t21\t55\tHRV-F1 1.12\t352100101\r\n"
-                 "3\t01/05/2024 08:30:00\t3\t2\t1" + tail + "   \t21\t55\tHRV-F1 1.12\t352100101\r\n");
+                 "Record\tDate\tQd (mcd/m2/lx)\tRl (mcd/m2/lx)\tAverage "
+                 "Counter\tLocation\tStreet\tRemark\tOperator\tKm\t"
+                 "Section\tLine\tDirection\tType\tStandard\tCoordinates\tTemperature " +
+                     QString::fromUtf8("°C").toLocal8Bit() +
+                     "\tRelative humidity %\tDevice\tSerial Number\r\n"
+                     "1\t01/05/2024 08:30:00\t\t153.2\t1" +
+                     tail + QString::fromUtf8("N47.12345°   O008.5°").toLocal8Bit() +
+                     "\t21\t55\tHRV-F1 1.12\t352100101\r\n"
+                     "3\t01/05/2024 08:30:00\t3\t2\t1" +
+                     tail + "   \t21\t55\tHRV-F1 1.12\t352100101\r\n");
         QCOMPARE(result.waypointFileName, dir.filePath("three_gps.txt"));
         const QList<QByteArray> gps = fileBytes(result.waypointFileName).split('\n');
         QCOMPARE(gps.size(), 8);  // six header lines, one waypoint, and the end
-        QCOMPARE(gps[6], QByteArray("1,HRV2100+   RL = 153.2 Qd = ,Measured with Kavell HRV2100+   S/N 352100101,"
-                                    "47.12345,008.5,,,,-10000000.0,20240501,083000\r"));
+        QCOMPARE(gps[6],
+                 QByteArray("1,HRV2100+   RL = 153.2 Qd = ,Measured with Kavell HRV2100+   S/N 352100101,"
+                            "47.12345,008.5,,,,-10000000.0,20240501,083000\r"));
         QVERIFY(result.cleared);
         QCOMPARE(source.calls, (QStringList{"remove 2", "remove 1", "remove 0", "refresh"}));
     }
@@ -185,7 +191,9 @@ private slots:
         o.clearAfterwards = true;
         int finished = 0;
         ExportRun run(source, o);
-        run.makeWriter = [&] { return std::make_unique<FailingWriter>(static_cast<ExportFailure>(failAt), &finished); };
+        run.makeWriter = [&] {
+            return std::make_unique<FailingWriter>(static_cast<ExportFailure>(failAt), &finished);
+        };
         const ExportResult result = run.run();
         QCOMPARE(int(result.failure), failAt);
         QCOMPARE(finished, finishes);
@@ -263,7 +271,8 @@ private slots:
         const ExportResult result = run.run();
         QCOMPARE(int(result.failure), failure);
         const QString text = ExportRun::resultText(result, LNG_ENGLISH);
-        QVERIFY2(text.contains(failure == int(ExportFailure::Other) ? "No space left on device" : "Saving and closing"),
+        QVERIFY2(text.contains(failure == int(ExportFailure::Other) ? "No space left on device"
+                                                                    : "Saving and closing"),
                  qPrintable(text));
         QVERIFY(source.calls.isEmpty());
         QCOMPARE(fileBytes(o.fileName), QByteArray("older export"));
@@ -286,7 +295,8 @@ private slots:
         o.clearAfterwards = true;
         const ExportResult result = ExportRun(source, o).run();
         QCOMPARE(result.failure, ExportFailure::Other);
-        QVERIFY(ExportRun::resultText(result, LNG_ENGLISH).startsWith("The following error appeared while exporting"));
+        QVERIFY(ExportRun::resultText(result, LNG_ENGLISH)
+                    .startsWith("The following error appeared while exporting"));
         QVERIFY(source.calls.isEmpty());
     }
 
@@ -306,11 +316,16 @@ private slots:
     void workbookReadBackIndependently_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("date");
-        QTest::newRow("English") << "en_GB" << "01/05/2024 08:30:00";
-        QTest::newRow("C") << "C" << "1 May 2024 08:30:00";
-        QTest::newRow("German") << "de_DE" << "01.05.24 08:30:00";
-        QTest::newRow("French") << "fr_FR" << "01/05/2024 08:30:00";
-        QTest::newRow("Italian") << "it_IT" << "01/05/24 08:30:00";
+        QTest::newRow("English") << "en_GB"
+                                 << "01/05/2024 08:30:00";
+        QTest::newRow("C") << "C"
+                           << "1 May 2024 08:30:00";
+        QTest::newRow("German") << "de_DE"
+                                << "01.05.24 08:30:00";
+        QTest::newRow("French") << "fr_FR"
+                                << "01/05/2024 08:30:00";
+        QTest::newRow("Italian") << "it_IT"
+                                 << "01/05/24 08:30:00";
     }
     void workbookReadBackIndependently() {
         QFETCH(QString, locale);
@@ -338,14 +353,17 @@ print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
         python.start("/usr/bin/python3", {"-c", script, o.fileName});
         QVERIFY(python.waitForFinished(60000));
         QCOMPARE(python.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QString("['Overview']"));
-        QCOMPARE(lines.value(1), QString::fromUtf8("['str:Record', 'str:Date', 'str:Qd (mcd/m2/lx)', 'str:Rl (mcd/m2/lx)', "
-                                                   "'str:Average Counter', 'str:Location', 'str:Km', "
-                                                   "'str:Temperature °C', 'str:Relative humidity %']"));
-        QCOMPARE(lines.value(2), QString("['int:1', 'str:%1', 'float:1.37', 'float:153.2', 'int:1', 'str:Arnfeld', "
-                                         "'float:12.4', 'float:21.5', 'int:55']")
-                                     .arg(date));
+        QCOMPARE(lines.value(1),
+                 QString::fromUtf8("['str:Record', 'str:Date', 'str:Qd (mcd/m2/lx)', 'str:Rl (mcd/m2/lx)', "
+                                   "'str:Average Counter', 'str:Location', 'str:Km', "
+                                   "'str:Temperature °C', 'str:Relative humidity %']"));
+        QCOMPARE(lines.value(2),
+                 QString("['int:1', 'str:%1', 'float:1.37', 'float:153.2', 'int:1', 'str:Arnfeld', "
+                         "'float:12.4', 'float:21.5', 'int:55']")
+                     .arg(date));
         QCOMPARE(lines.value(3), QString("['int:2', 'str:%1', 'NoneType:None', 'int:200', 'int:1', 'int:12', "
                                          "'NoneType:None', 'int:21', 'int:55']")
                                      .arg(date));

@@ -349,8 +349,9 @@ void TestVirtualInstrument::lineFaults_data() {
         << 1 << 1 << -1 << -1 << QByteArray("GS\rGS\rGS\r") << serialReply + violation + serialReply;
     QTest::newRow("XOFF once after one line, then nothing")
         << 0 << 0 << 1 << -1 << QByteArray("GS\rGC\rGS\r") << serialReply + QByteArray("\x13");
-    QTest::newRow("noise in the second line") << 0 << 0 << -1 << 2 << QByteArray("GS\rGC\rGS\r")
-                                              << serialReply + QByteArray("GC \"Kave0l GmbH\"\r\n") + serialReply;
+    QTest::newRow("noise in the second line")
+        << 0 << 0 << -1 << 2 << QByteArray("GS\rGC\rGS\r")
+        << serialReply + QByteArray("GC \"Kave0l GmbH\"\r\n") + serialReply;
 }
 
 void TestVirtualInstrument::lineFaults() {

@@ -62,8 +62,9 @@ private slots:
         rig.application();
         rig.driver.OpenPort();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // decimal comma must not matter
-        rig.port->answer("GM 3", {{"GM 9000,3661,1.37,250.5,4,\"Arnfeld\",\"Lindenstr. 18, Nord\",OK !,Pelko,10,2,"
-                                   "Rand,Nord,1,EN, 11.5\xB0,48.25\xB0,21.5,55,0,a1,a2,a3,a4,a5,a6"}});
+        rig.port->answer("GM 3",
+                         {{"GM 9000,3661,1.37,250.5,4,\"Arnfeld\",\"Lindenstr. 18, Nord\",OK !,Pelko,10,2,"
+                           "Rand,Nord,1,EN, 11.5\xB0,48.25\xB0,21.5,55,0,a1,a2,a3,a4,a5,a6"}});
         DatabaseRecord r;
         r.Color = "keep";
         r.Angle = "keep";
@@ -131,9 +132,9 @@ private slots:
         qint32 average = 0;
         QString location, street, remark, op, km, section, line, direction, typ, standard;
         QString colour = "caller", angle = "caller";
-        rig.driver.GetDatabaseRecord(0, deleted, when, qd, rl, average, location, street, remark, op, km, section,
-                                     line, direction, typ, standard, nullptr, nullptr, nullptr, nullptr, &colour,
-                                     nullptr, &angle);
+        rig.driver.GetDatabaseRecord(0, deleted, when, qd, rl, average, location, street, remark, op, km,
+                                     section, line, direction, typ, standard, nullptr, nullptr, nullptr,
+                                     nullptr, &colour, nullptr, &angle);
         QCOMPARE(qd, 1.37f);
         QCOMPARE(rl, 1.02f);
         QCOMPARE(location, QString("Arnfeld"));
@@ -234,7 +235,9 @@ private slots:
 
     void fifteenMetreRecords() {
         B b;
-        b.series(B::stamp(1, 0)).measurement(B::stamp(1, 1), 300, 100, 0x6000).measurement(B::stamp(1, 2), 200, 90);
+        b.series(B::stamp(1, 0))
+            .measurement(B::stamp(1, 1), 300, 100, 0x6000)
+            .measurement(B::stamp(1, 2), 200, 90);
         b.end();
         NewFirmware rig(b);
         QVERIFY(rig.driver.G15mV2());
@@ -253,7 +256,8 @@ private slots:
     void flowControlPausesTheInstrument() {
         B b;
         b.series(B::stamp(1, 0));
-        for (int i = 0; i < 600; ++i) b.measurement(B::stamp(1, static_cast<quint32>(i)), static_cast<quint16>(i), 1);
+        for (int i = 0; i < 600; ++i)
+            b.measurement(B::stamp(1, static_cast<quint32>(i)), static_cast<quint16>(i), 1);
         b.end();
         NewFirmware rig(b);
         QCOMPARE(rig.driver.GetDatabaseRecordCount(), 600);
@@ -280,7 +284,10 @@ private slots:
 
     void damagedImageIsNotFetchedOverAndOver() {
         B b;
-        b.series(B::stamp(1, 0)).measurement(B::stamp(1, 1), 10, 1).measurement(B::stamp(1, 2), 0x9000, 1).end();
+        b.series(B::stamp(1, 0))
+            .measurement(B::stamp(1, 1), 10, 1)
+            .measurement(B::stamp(1, 2), 0x9000, 1)
+            .end();
         NewFirmware rig(b);
         QCOMPARE(rig.driver.GetDatabaseRecordCount(), 1);
         QCOMPARE(rig.driver.cachedIdentification(), 0);
@@ -296,8 +303,8 @@ private slots:
         QCOMPARE(rig.downloads(), 2);
     }
 
-    // An image that lost bytes on the line, or carries a damaged entry, still gives the records before the fault,
-    // but never as the whole database: an export would delete series it saw only in part.
+    // An image that lost bytes on the line, or carries a damaged entry, still gives the records before the
+    // fault, but never as the whole database: an export would delete series it saw only in part.
     void partialImageIsNoWholeDatabase_data() {
         QTest::addColumn<QList<QByteArray>>("lines");
         QTest::addColumn<int>("responseCode");
@@ -310,8 +317,12 @@ private slots:
         QTest::newRow("lost S-record line") << lost + QList<QByteArray>{"*0 ok"} << int(RSP_PROTOCOL);
         QTest::newRow("cut short") << whole.mid(0, 6) << int(RSP_TIMEOUT);
         B damaged;
-        damaged.series(B::stamp(1, 0)).measurement(B::stamp(1, 1), 10, 1).measurement(B::stamp(1, 2), 0x9000, 1).end();
-        QTest::newRow("damaged entry") << damaged.sRecords() + QList<QByteArray>{"*0 ok"} << int(RSP_PROTOCOL);
+        damaged.series(B::stamp(1, 0))
+            .measurement(B::stamp(1, 1), 10, 1)
+            .measurement(B::stamp(1, 2), 0x9000, 1)
+            .end();
+        QTest::newRow("damaged entry")
+            << damaged.sRecords() + QList<QByteArray>{"*0 ok"} << int(RSP_PROTOCOL);
     }
     void partialImageIsNoWholeDatabase() {
         QFETCH(QList<QByteArray>, lines);

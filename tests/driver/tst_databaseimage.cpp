@@ -18,7 +18,8 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::newRow("S1 stores") << "S1070000AABBCCDDEA" << 0 << 0u << QByteArray("\xAA\xBB\xCC\xDD");
         QTest::newRow("lower-case digits") << "s1070000AABBCCDDEA" << -1 << 0u << QByteArray();
-        QTest::newRow("lower-case hex") << "S1070010aabbccddda" << 0 << 0x10u << QByteArray("\xAA\xBB\xCC\xDD");
+        QTest::newRow("lower-case hex")
+            << "S1070010aabbccddda" << 0 << 0x10u << QByteArray("\xAA\xBB\xCC\xDD");
         QTest::newRow("one digit changed") << "S1070000AABBCCDEEA" << -2 << 0u << QByteArray();
         QTest::newRow("S2 at 24-bit address") << "S205012345A1F0" << 0 << 0x12345u << QByteArray("\xA1");
         QTest::newRow("S9 end") << "S9030000FC" << 0 << 0u << QByteArray();
@@ -78,7 +79,8 @@ private slots:
     }
 
     void measurementWithoutFields() {
-        const auto d = decode(B().series(B::stamp(10, 0)).tag(B::Measurement).u16(0).u32(B::stamp(10, 60)).u16(0).end().bytes);
+        const auto d = decode(
+            B().series(B::stamp(10, 0)).tag(B::Measurement).u16(0).u32(B::stamp(10, 60)).u16(0).end().bytes);
         QCOMPARE(d.records.size(), 1);
         const CachedRecord& r = d.records[0];
         QCOMPARE(r.RL, qint16(0));
@@ -118,8 +120,9 @@ private slots:
 
     void seriesTextsAndCalibration() {
         B b;
-        b.series(B::stamp(1, 0)).texts(0x03FF, {"Arnfeld", "Lindenstr. 18, Nord", "ok", "Pelko", "10", "2", "Rand",
-                                                "Nord", "1", "EN"});
+        b.series(B::stamp(1, 0))
+            .texts(0x03FF,
+                   {"Arnfeld", "Lindenstr. 18, Nord", "ok", "Pelko", "10", "2", "Rand", "Nord", "1", "EN"});
         b.calibrationColour(2).measurement(B::stamp(1, 1), 100, 50);
         b.texts(0x0200, {"DIN"}).measurement(B::stamp(1, 2), 101, 51);
         b.series(B::stamp(2, 0)).measurement(B::stamp(2, 1), 102, 52).end();
@@ -164,7 +167,8 @@ private slots:
     void damagedImages_data() {
         QTest::addColumn<QByteArray>("damage");
         QTest::newRow("RL above 32767") << B().measurement(B::stamp(1, 9), 0x8000, 1).bytes;
-        QTest::newRow("time stamp with top bit") << B().tag(B::Measurement).u16(0).u32(0x80000000u).u16(0).bytes;
+        QTest::newRow("time stamp with top bit")
+            << B().tag(B::Measurement).u16(0).u32(0x80000000u).u16(0).bytes;
         QTest::newRow("entry past the end") << B().tag(B::Measurement).u16(0x0003).u32(1).bytes;
         QTest::newRow("skip past the end") << B().tag(B::Series, true, 2, 500).fill(10).bytes;
         QTest::newRow("text without end") << B().tag(B::Texts).u16(1).fill(6, 'a').bytes;

@@ -297,10 +297,12 @@ void TestFlashBootLoader::initialisation_data() {
     // Reply lines from fuzzing: converting the numbers overflowed.
     QTest::newRow("version of forty digits")
         << QByteArrayList{monitor} << QByteArray("FBL 3333333333333333333333333333333333333331.50 Kavell")
-        << QByteArray() << false << false << QByteArrayList{"M", "Q"} << QByteArray() << false << QStringList{};
+        << QByteArray() << false << false << QByteArrayList{"M", "Q"} << QByteArray() << false
+        << QStringList{};
     QTest::newRow("minor version of forty digits")
         << QByteArrayList{monitor} << QByteArray("FBL 2.3333333333333333333333333333333333333333 Kavell")
-        << QByteArray() << false << false << QByteArrayList{"M", "Q"} << QByteArray() << false << QStringList{};
+        << QByteArray() << false << false << QByteArrayList{"M", "Q"} << QByteArray() << false
+        << QStringList{};
     QTest::newRow("version without a point")
         << QByteArrayList{monitor} << QByteArray("FBL 210 Kavell") << QByteArray() << false << false
         << QByteArrayList{"M", "Q"} << QByteArray() << false << QStringList{};

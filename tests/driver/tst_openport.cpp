@@ -20,7 +20,8 @@ private slots:
         QTest::newRow("defaults") << 19200 << int(CPR_NONE) << 8 << int(CSB_1) << "19200,n,8,1";
         QTest::newRow("odd parity") << 19200 << int(CPR_ODD) << 8 << int(CSB_1) << "19200,o,8,1";
         QTest::newRow("unknown parity") << 19200 << 7 << 8 << int(CSB_1) << "19200,,8,1";
-        QTest::newRow("one and a half stop bits") << 19200 << int(CPR_NONE) << 8 << int(CSB_15) << "19200,n,8,2";
+        QTest::newRow("one and a half stop bits")
+            << 19200 << int(CPR_NONE) << 8 << int(CSB_15) << "19200,n,8,2";
         QTest::newRow("space, 7 bits") << 9600 << int(CPR_SPACE) << 7 << int(CSB_2) << "9600,s,7,2";
     }
     void settingsText() {
@@ -60,22 +61,33 @@ private slots:
         QTest::addColumn<QString>("minimum");
         QTest::addColumn<bool>("v2");
         QTest::addColumn<QString>("invalid");  // the InvalidFirmware argument; empty when not raised
-        auto row = [](const char* name, QByteArray s, int status, QString device, int error, QString min, bool v2,
-                      QString invalid) {
+        auto row = [](const char* name, QByteArray s, int status, QString device, int error, QString min,
+                      bool v2, QString invalid) {
             QTest::newRow(name) << s << status << device << error << min << v2 << invalid;
         };
         row("2100 by code", "HRV-F1 1.12", OPS_OK, "HRV 2100+", FW_OK, "0.24", false, "");
-        row("2100 by number, too old", "HRV-2100 0.23", OPS_WRONG_FIRMWARE, "HRV 2100+", FW_OUT_DATED, "0.24", false,
-            "0.23");
+        row("2100 by number, too old", "HRV-2100 0.23", OPS_WRONG_FIRMWARE, "HRV 2100+", FW_OUT_DATED, "0.24",
+            false, "0.23");
         row("2600 at minimum", "HRV-2600 2.03", OPS_OK, "HRV 2600", FW_OK, "2.03", true, "");
         row("2600 lower case", "hrv-2600 2.10", OPS_OK, "HRV 2600", FW_OK, "2.03", true, "");
-        row("2600 out-dated", "HRV-2600 2.01", OPS_WRONG_FIRMWARE, "HRV 2600", FW_OUT_DATED, "2.03", true, "2.01");
+        row("2600 out-dated", "HRV-2600 2.01", OPS_WRONG_FIRMWARE, "HRV 2600", FW_OUT_DATED, "2.03", true,
+            "2.01");
         row("other HRV", "HRV-9999 3.00", OPS_WRONG_FIRMWARE, "?????", FW_NONE, "", true, "3.00");
         row("2630", "HPV-2630 2.19", OPS_OK, "HPV 2630", FW_OK, "2.19", true, "");
-        row("2630 out-dated", "HPV-2630 2.18", OPS_WRONG_FIRMWARE, "HPV 2630", FW_OUT_DATED, "2.19", true, "2.18");
-        row("2630 beta", "2630_\xDF" "2.20", OPS_WRONG_FIRMWARE, "HPV 2630", FW_BETA, "2.19", true, "2.20");
-        row("2100 beta", "2100_\xDF" "1.00", OPS_WRONG_FIRMWARE, "HRV 2100+", FW_BETA, "2.03", false, "1.00");
-        row("2600 beta", "2600_\xDF" "2.50", OPS_WRONG_FIRMWARE, "HRV 2600", FW_BETA, "2.03", true, "2.50");
+        row("2630 out-dated", "HPV-2630 2.18", OPS_WRONG_FIRMWARE, "HPV 2630", FW_OUT_DATED, "2.19", true,
+            "2.18");
+        row("2630 beta",
+            "2630_\xDF"
+            "2.20",
+            OPS_WRONG_FIRMWARE, "HPV 2630", FW_BETA, "2.19", true, "2.20");
+        row("2100 beta",
+            "2100_\xDF"
+            "1.00",
+            OPS_WRONG_FIRMWARE, "HRV 2100+", FW_BETA, "2.03", false, "1.00");
+        row("2600 beta",
+            "2600_\xDF"
+            "2.50",
+            OPS_WRONG_FIRMWARE, "HRV 2600", FW_BETA, "2.03", true, "2.50");
         row("unknown model", "XYZ-1 1.00", OPS_WRONG_FIRMWARE, "?????", FW_NONE, "", false, "1.00");
         row("no version at all", "HRV-F1", OPS_WRONG_FIRMWARE, "HRV 2100+", FW_OUT_DATED, "0.24", false, "");
     }
@@ -129,24 +141,25 @@ private slots:
 
     // How an instrument without application firmware shows itself.
     void bootMonitor_data() {
-        QTest::addColumn<QByteArray>("firstAnswer");   // to "M" at the normal speed
-        QTest::addColumn<QByteArray>("breakAnswer");   // to the first break
-        QTest::addColumn<QByteArray>("fastAnswer");    // to "M" at 38400
+        QTest::addColumn<QByteArray>("firstAnswer");  // to "M" at the normal speed
+        QTest::addColumn<QByteArray>("breakAnswer");  // to the first break
+        QTest::addColumn<QByteArray>("fastAnswer");   // to "M" at 38400
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("settings");
-        QTest::newRow("stars prompt") << QByteArray("** Monitor") << QByteArray() << QByteArray() << int(OPS_NO_FIRMWARE)
-                                      << QStringList{"19200,n,8,1"};
-        QTest::newRow("hash prompt") << QByteArray("##") << QByteArray() << QByteArray() << int(OPS_NO_FIRMWARE)
-                                     << QStringList{"19200,n,8,1"};
+        QTest::newRow("stars prompt") << QByteArray("** Monitor") << QByteArray() << QByteArray()
+                                      << int(OPS_NO_FIRMWARE) << QStringList{"19200,n,8,1"};
+        QTest::newRow("hash prompt") << QByteArray("##") << QByteArray() << QByteArray()
+                                     << int(OPS_NO_FIRMWARE) << QStringList{"19200,n,8,1"};
         QTest::newRow("answers the break") << QByteArray() << QByteArray("COMM-ERROR") << QByteArray()
                                            << int(OPS_NO_FIRMWARE) << QStringList{"19200,n,8,1"};
-        QTest::newRow("only at 38400") << QByteArray("\x80\x81") << QByteArray("\x82") << QByteArray("** Monitor")
-                                       << int(OPS_NO_FIRMWARE) << QStringList{"19200,n,8,1", "38400,N,8,1"};
-        QTest::newRow("garbage at both speeds") << QByteArray("\x80") << QByteArray("\x82") << QByteArray("\x83")
-                                                << int(OPS_COMMUNICATION_ERROR)
-                                                << QStringList{"19200,n,8,1", "38400,N,8,1"};
-        QTest::newRow("silence") << QByteArray() << QByteArray() << QByteArray() << int(OPS_COMMUNICATION_ERROR)
-                                 << QStringList{"19200,n,8,1"};
+        QTest::newRow("only at 38400")
+            << QByteArray("\x80\x81") << QByteArray("\x82") << QByteArray("** Monitor")
+            << int(OPS_NO_FIRMWARE) << QStringList{"19200,n,8,1", "38400,N,8,1"};
+        QTest::newRow("garbage at both speeds")
+            << QByteArray("\x80") << QByteArray("\x82") << QByteArray("\x83") << int(OPS_COMMUNICATION_ERROR)
+            << QStringList{"19200,n,8,1", "38400,N,8,1"};
+        QTest::newRow("silence") << QByteArray() << QByteArray() << QByteArray()
+                                 << int(OPS_COMMUNICATION_ERROR) << QStringList{"19200,n,8,1"};
     }
     void bootMonitor() {
         QFETCH(QByteArray, firstAnswer);
@@ -281,19 +294,26 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("success");
-        QTest::newRow("serial in quotes") << QByteArray("GS") << QByteArray("GS \"352100101\"") << "352100101" << true;
+        QTest::newRow("serial in quotes")
+            << QByteArray("GS") << QByteArray("GS \"352100101\"") << "352100101" << true;
         QTest::newRow("serial letters only") << QByteArray("GS") << QByteArray("GS") << "" << true;
-        QTest::newRow("company") << QByteArray("GC") << QByteArray("GC \"Kavell GmbH\" ") << "Kavell GmbH" << true;
-        QTest::newRow("manufacturer") << QByteArray("GH") << QByteArray("GH M\xFCller") << QString::fromUtf8("Müller")
-                                      << true;
+        QTest::newRow("company") << QByteArray("GC") << QByteArray("GC \"Kavell GmbH\" ") << "Kavell GmbH"
+                                 << true;
+        QTest::newRow("manufacturer")
+            << QByteArray("GH") << QByteArray("GH M\xFCller") << QString::fromUtf8("Müller") << true;
         QTest::newRow("refused") << QByteArray("GS") << QByteArray("*1 syntax error") << "" << false;
-        QTest::newRow("long version as it stands") << QByteArray("GV") << QByteArray("  Kavell HRV  ")
-                                                   << "  Kavell HRV  " << true;
-        QTest::newRow("firmware after blank") << QByteArray("GV 1") << QByteArray("HRV-F1 1.12") << "1.12" << true;
-        QTest::newRow("firmware after sharp s") << QByteArray("GV 1") << QByteArray("2630_\xDF" "2.20") << "2.20"
-                                                << true;
+        QTest::newRow("long version as it stands")
+            << QByteArray("GV") << QByteArray("  Kavell HRV  ") << "  Kavell HRV  " << true;
+        QTest::newRow("firmware after blank")
+            << QByteArray("GV 1") << QByteArray("HRV-F1 1.12") << "1.12" << true;
+        QTest::newRow("firmware after sharp s") << QByteArray("GV 1")
+                                                << QByteArray(
+                                                       "2630_\xDF"
+                                                       "2.20")
+                                                << "2.20" << true;
         QTest::newRow("firmware unmarked") << QByteArray("GV 1") << QByteArray("HRVF1") << "" << true;
-        QTest::newRow("firmware refused") << QByteArray("GV 1") << QByteArray("*1 syntax error") << "" << false;
+        QTest::newRow("firmware refused")
+            << QByteArray("GV 1") << QByteArray("*1 syntax error") << "" << false;
     }
     void identityQueries() {
         QFETCH(QByteArray, command);
@@ -313,7 +333,8 @@ private slots:
         QCOMPARE(rig.driver.Success(), success);
         QCOMPARE(rig.port->commands(), Bytes{command});
         // Identity queries throw away whatever followed the value line.
-        if (success && command.startsWith("G") && command.size() == 2 && command != "GV") QVERIFY(rig.port->incoming.isEmpty());
+        if (success && command.startsWith("G") && command.size() == 2 && command != "GV")
+            QVERIFY(rig.port->incoming.isEmpty());
     }
 
     void factorySetters_data() {

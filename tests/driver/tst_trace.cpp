@@ -15,7 +15,8 @@ class TestTrace : public QObject {
         QStringList sent, received;
         Traced() {
             QObject::connect(&rig.driver, &CDriver::TraceSend, [this](const QString& d) { sent << d; });
-            QObject::connect(&rig.driver, &CDriver::TraceReceive, [this](const QString& d) { received << d; });
+            QObject::connect(&rig.driver, &CDriver::TraceReceive,
+                             [this](const QString& d) { received << d; });
             rig.open();
         }
     };

@@ -15,16 +15,22 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QStringList>("events");
         const QString before = "BeforeExecute", comm = "CommunicationError";
-        QTest::newRow("exactly *0 ok") << QByteArray("*0 ok") << true << 0 << QStringList{before, "AfterExecute true 0"};
-        QTest::newRow("code 0 with other text") << QByteArray("*0 done") << false << 0
-                                                << QStringList{before, "AfterExecute false 0", comm};
-        QTest::newRow("error status fails twice") << QByteArray("*1 syntax error") << false << 1
-                                                  << QStringList{before, comm, comm};
-        QTest::newRow("range status") << QByteArray("*4 out of range") << false << 4 << QStringList{before, comm, comm};
-        QTest::newRow("letter code") << QByteArray("*a text") << false << -1 << QStringList{before, comm, comm};
-        QTest::newRow("code without blank") << QByteArray("*0") << false << -1 << QStringList{before, comm, comm};
-        QTest::newRow("monitor prompt") << QByteArray("## ready") << false << -4 << QStringList{before, comm, comm};
-        QTest::newRow("monitor stars") << QByteArray("** Monitor") << false << -4 << QStringList{before, comm, comm};
+        QTest::newRow("exactly *0 ok")
+            << QByteArray("*0 ok") << true << 0 << QStringList{before, "AfterExecute true 0"};
+        QTest::newRow("code 0 with other text")
+            << QByteArray("*0 done") << false << 0 << QStringList{before, "AfterExecute false 0", comm};
+        QTest::newRow("error status fails twice")
+            << QByteArray("*1 syntax error") << false << 1 << QStringList{before, comm, comm};
+        QTest::newRow("range status")
+            << QByteArray("*4 out of range") << false << 4 << QStringList{before, comm, comm};
+        QTest::newRow("letter code") << QByteArray("*a text") << false << -1
+                                     << QStringList{before, comm, comm};
+        QTest::newRow("code without blank")
+            << QByteArray("*0") << false << -1 << QStringList{before, comm, comm};
+        QTest::newRow("monitor prompt")
+            << QByteArray("## ready") << false << -4 << QStringList{before, comm, comm};
+        QTest::newRow("monitor stars")
+            << QByteArray("** Monitor") << false << -4 << QStringList{before, comm, comm};
         QTest::newRow("warmboot text") << QByteArray("ERROR: WARMBOOT VECTOR NOT FOUND") << false << -4
                                        << QStringList{before, comm, comm};
         QTest::newRow("silence") << QByteArray() << false << -3 << QStringList{before, comm, comm};
@@ -69,7 +75,8 @@ private slots:
         QCOMPARE(rig.driver.Receive(got, true), result);
         QCOMPARE(got, QString::fromLatin1(line));
         QCOMPARE(rig.driver.ResponseCode(), code);
-        QCOMPARE(rig.events.first(), QStringLiteral("AfterExecute %1 %2").arg(result ? "true" : "false").arg(code));
+        QCOMPARE(rig.events.first(),
+                 QStringLiteral("AfterExecute %1 %2").arg(result ? "true" : "false").arg(code));
         QCOMPARE(rig.events.count("CommunicationError"), result ? 0 : 1);
     }
 
@@ -77,9 +84,12 @@ private slots:
         // CR, LF and CR LF each end one line; the wire is Latin-1.
         DriverRig rig;
         rig.open();
-        rig.port->incoming = "one\r\ntwo\rthree\nStra\xDF" "e\r\n";
+        rig.port->incoming =
+            "one\r\ntwo\rthree\nStra\xDF"
+            "e\r\n";
         QString line;
-        for (const QString& expected : {QString("one"), QString("two"), QString("three"), QString::fromUtf8("Straße")}) {
+        for (const QString& expected :
+             {QString("one"), QString("two"), QString("three"), QString::fromUtf8("Straße")}) {
             QVERIFY(rig.driver.Receive(line, false));
             QCOMPARE(line, expected);
         }
@@ -123,10 +133,14 @@ private slots:
     void trimValue_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("value");
-        QTest::newRow("quoted") << " \"352100101\"" << "352100101";
-        QTest::newRow("blanks inside quotes") << "\" a b \"" << "a b";
-        QTest::newRow("inner quotes go too") << "x\"y\"z" << "xyz";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("quoted") << " \"352100101\""
+                                << "352100101";
+        QTest::newRow("blanks inside quotes") << "\" a b \""
+                                              << "a b";
+        QTest::newRow("inner quotes go too") << "x\"y\"z"
+                                             << "xyz";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void trimValue() {
         QFETCH(QString, text);
@@ -182,8 +196,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("writes");
         QTest::newRow("recovers") << QList<Bytes>{{"*7 protocol violation"}, {"*0 ok"}} << true << 0 << 2;
-        QTest::newRow("error after repeat") << QList<Bytes>{{"*7 protocol violation"}, {"*1 syntax error"}} << false << 1
-                                            << 2;
+        QTest::newRow("error after repeat")
+            << QList<Bytes>{{"*7 protocol violation"}, {"*1 syntax error"}} << false << 1 << 2;
         // Five repeats inside the read, then one more round from the send: bounded, no nesting.
         QTest::newRow("always garbled") << QList<Bytes>{{"*7 protocol violation"}} << false << 7 << 12;
     }

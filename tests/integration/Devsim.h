@@ -29,7 +29,8 @@ public:
                             QString::fromLocal8Bit(process_.readAllStandardError()));
         }
         const QByteArray line = process_.readLine().trimmed();
-        if (!line.startsWith("port: ")) return fail(QStringLiteral("unexpected first line: ") + QString::fromLocal8Bit(line));
+        if (!line.startsWith("port: "))
+            return fail(QStringLiteral("unexpected first line: ") + QString::fromLocal8Bit(line));
         port_ = QString::fromLocal8Bit(line.mid(6));
         return true;
     }
@@ -57,4 +58,3 @@ private:
     QString port_;
     QString error_;
 };
-

@@ -165,7 +165,8 @@ private slots:
     void damagedImageIsFetchedOnce() {
         const QString log = dir.filePath("damaged.log");
         Devsim devsim;
-        QVERIFY2(devsim.start({"--model", "2600", "--generate", "30", "--image-format-error", "--command-log", log}),
+        QVERIFY2(devsim.start(
+                     {"--model", "2600", "--generate", "30", "--image-format-error", "--command-log", log}),
                  qPrintable(devsim.errorString()));
         Connection c;
         QVERIFY(c.open(devsim));

@@ -86,8 +86,14 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("gps");
         QTest::addColumn<QString>("gpsSuffix");
-        QTest::newRow("older firmware, comma-delimited waypoints") << "gen1" << "2100" << "fugawi" << "_gps.txt";
-        QTest::newRow("newer firmware, PCX5 waypoints") << "gen2" << "2600" << "pcx5" << "_gps.wpt";
+        QTest::newRow("older firmware, comma-delimited waypoints") << "gen1"
+                                                                   << "2100"
+                                                                   << "fugawi"
+                                                                   << "_gps.txt";
+        QTest::newRow("newer firmware, PCX5 waypoints") << "gen2"
+                                                        << "2600"
+                                                        << "pcx5"
+                                                        << "_gps.wpt";
     }
     void filesAsExpected() {
         QFETCH(QString, fixture);
@@ -95,14 +101,16 @@ private slots:
         QFETCH(QString, gps);
         QFETCH(QString, gpsSuffix);
         Devsim devsim;
-        QVERIFY2(devsim.start({"--model", model, "--records", kData + fixture + ".json"}), qPrintable(devsim.errorString()));
+        QVERIFY2(devsim.start({"--model", model, "--records", kData + fixture + ".json"}),
+                 qPrintable(devsim.errorString()));
         const QString output = dir.filePath(fixture + ".txt");
         const Run r = lumora({"export", "--port", devsim.port(), "--output", output, "--gps", gps});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QString("4 Sets of Data have been exported successfully\n"));
         QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
-        diff = firstDifference(bytesOf(dir.filePath(fixture + gpsSuffix)), bytesOf(kData + fixture + "_expected" + gpsSuffix));
+        diff = firstDifference(bytesOf(dir.filePath(fixture + gpsSuffix)),
+                               bytesOf(kData + fixture + "_expected" + gpsSuffix));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -118,15 +126,18 @@ private slots:
     void sameFilesUnderEveryLocale() {
         QFETCH(QString, locale);
         Devsim devsim;
-        QVERIFY2(devsim.start({"--model", "2100", "--records", kData + "gen1.json"}), qPrintable(devsim.errorString()));
+        QVERIFY2(devsim.start({"--model", "2100", "--records", kData + "gen1.json"}),
+                 qPrintable(devsim.errorString()));
         const QString name = "locale-" + QString::fromUtf8(QTest::currentDataTag());
         const QString output = dir.filePath(name + ".xlsx");
-        const Run r = lumora({"export", "--port", devsim.port(), "--output", output, "--gps", "fugawi"}, locale);
+        const Run r =
+            lumora({"export", "--port", devsim.port(), "--output", output, "--gps", "fugawi"}, locale);
         QCOMPARE(r.exitCode, 0);
         const QStringList cells = workbookCells(output);
         QCOMPARE(cells.size(), 5);
-        const QString texts = "'str:Lünen', 'str:Lindenstr. 18, Nord', 'str:Kurve 90°', 'str:K. Weber', 'float:12.4', "
-                              "'str:A', 'str:Mittellinie', 'str:Nord', 'str:Typ II', 'str:EN 1436', ";
+        const QString texts =
+            "'str:Lünen', 'str:Lindenstr. 18, Nord', 'str:Kurve 90°', 'str:K. Weber', 'float:12.4', "
+            "'str:A', 'str:Mittellinie', 'str:Nord', 'str:Typ II', 'str:EN 1436', ";
         const QString device = "'str:HRV-F1 1.12', 'int:352100101']";
         const QString none = "'NoneType:None', ";
         QCOMPARE(cells.mid(1),
@@ -134,8 +145,8 @@ private slots:
                                   "'str:N51.51234°   O007.46521°', 'int:21', 'int:71', " + device,
                               "['int:3', 'str', 'int:0', 'float:153.2', 'int:3', " + texts +
                                   "\"str:N 51 30'44°   O 7 27'55°\", 'int:-3', 'int:80', " + device,
-                              "['int:4', 'str', 'int:98', 'int:120', 'int:1', " + texts + "'str:N51.6°   ', 'int:2', " +
-                                  none + device,
+                              "['int:4', 'str', 'int:98', 'int:120', 'int:1', " + texts +
+                                  "'str:N51.6°   ', 'int:2', " + none + device,
                               "['int:5', 'str', 'int:150', 'int:300', 'int:1', 'str:Arnfeld', 'str:B 54', " +
                                   none.repeated(8) + "'str:N33.86°   W151.2°', " + none + none + device}));
         const QString diff = firstDifference(bytesOf(dir.filePath(name + "_gps.txt")),
@@ -146,8 +157,10 @@ private slots:
     void clearDeletesEveryRecord_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("fixture");
-        QTest::newRow("older firmware") << "2100" << "gen1";
-        QTest::newRow("newer firmware") << "2600" << "gen2";
+        QTest::newRow("older firmware") << "2100"
+                                        << "gen1";
+        QTest::newRow("newer firmware") << "2600"
+                                        << "gen2";
     }
     void clearDeletesEveryRecord() {
         QFETCH(QString, model);
@@ -156,7 +169,8 @@ private slots:
         Devsim devsim;
         QVERIFY2(devsim.start({"--model", model, "--records", kData + fixture + ".json", "--state", state}),
                  qPrintable(devsim.errorString()));
-        const Run r = lumora({"export", "--port", devsim.port(), "--output", dir.filePath(fixture + "-clear.xlsx"), "--clear"});
+        const Run r = lumora({"export", "--port", devsim.port(), "--output",
+                              dir.filePath(fixture + "-clear.xlsx"), "--clear"});
         QCOMPARE(r.exitCode, 0);
         devsim.stop();
         const QJsonObject s = QJsonDocument::fromJson(bytesOf(state)).object();
@@ -168,12 +182,14 @@ private slots:
         Devsim devsim;
         QVERIFY2(devsim.start({"--model", "2100", "--records", kData + "gen1.json", "--command-log", log}),
                  qPrintable(devsim.errorString()));
-        const Run r = lumora({"export", "--port", devsim.port(), "--output", dir.filePath("no/such/folder/out.txt"), "--clear"});
+        const Run r = lumora({"export", "--port", devsim.port(), "--output",
+                              dir.filePath("no/such/folder/out.txt"), "--clear"});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.contains("The following error appeared while exporting"));
         QVERIFY(!commandsIn(log).isEmpty());
         for (const QString& command : commandsIn(log))
-            QVERIFY2(!command.startsWith("CM") && !command.startsWith("PM") && !command.startsWith("CD"), qPrintable(command));
+            QVERIFY2(!command.startsWith("CM") && !command.startsWith("PM") && !command.startsWith("CD"),
+                     qPrintable(command));
     }
 
     // An instrument that falls silent once its records are read: the first deletion goes unanswered and is

@@ -1,7 +1,7 @@
 // The fault matrix: lumora against a virtual instrument that misbehaves at every step (garbled status lines,
-// silence, a line that goes down, XOFF never followed by XON, a garbled or damaged database image) and against
-// an update server that stalls, sends garbage or sends too much. Every case ends by itself within the short
-// time-outs it was given, never crashes, says what went wrong, and loses nothing: no record leaves the
+// silence, a line that goes down, XOFF never followed by XON, a garbled or damaged database image) and
+// against an update server that stalls, sends garbage or sends too much. Every case ends by itself within the
+// short time-outs it was given, never crashes, says what went wrong, and loses nothing: no record leaves the
 // instrument, an instrument left in its boot loader can be flashed again, an old download stays as it was.
 
 #include <QFile>
@@ -58,14 +58,16 @@ QByteArray bytesOf(const QString& path) {
 QStringList deletingCommands(const QString& commandLog) {
     QStringList found;
     for (const QString& command : QString::fromLatin1(bytesOf(commandLog)).split('\n', Qt::SkipEmptyParts)) {
-        if (command.startsWith("CM") || command.startsWith("PM") || command.startsWith("CD")) found << command;
+        if (command.startsWith("CM") || command.startsWith("PM") || command.startsWith("CD"))
+            found << command;
     }
     return found;
 }
 
 // A sanitizer report ends a run with status 1 as well; it must not pass for an orderly failure.
 bool sanitizerReport(const QString& err) {
-    return err.contains("AddressSanitizer") || err.contains("LeakSanitizer") || err.contains("runtime error:");
+    return err.contains("AddressSanitizer") || err.contains("LeakSanitizer") ||
+           err.contains("runtime error:");
 }
 
 }  // namespace
@@ -106,15 +108,16 @@ void TestFaultMatrix::instrumentFaults_data() {
         QTest::addRow("identify, %s garbled once", steps[step])
             << QStringList{"--garble", "1", "--garble-from", from} << identify << 0 << QString();
         QTest::addRow("identify, %s garbled for good", steps[step])
-            << QStringList{"--garble", "1000", "--garble-from", from} << identify << 1 << QString("Unable to communicate with the device");
+            << QStringList{"--garble", "1000", "--garble-from", from} << identify << 1
+            << QString("Unable to communicate with the device");
     }
 
     const QStringList older{"--model", "2100", "--generate", "25"};
     const QStringList newer{"--model", "2600", "--generate", "200"};
     const QStringList records{"records"};
     const QStringList exportClear{"export", "--clear", "--output", "OUTPUT"};
-    // Reply lines: 4 for the identification; then DS and one GM per record, or GD 0, an S0 line and the image's
-    // S2 lines (200 measurements take about 140 of them).
+    // Reply lines: 4 for the identification; then DS and one GM per record, or GD 0, an S0 line and the
+    // image's S2 lines (200 measurements take about 140 of them).
     struct Fault {
         const char* name;
         QStringList devsim;
@@ -144,8 +147,8 @@ void TestFaultMatrix::instrumentFaults_data() {
     }
     // The host paces the instrument itself with XON/XOFF; the instrument's XOFF then stops its commands.
     QTest::addRow("export --clear, XOFF without XON, host handshake")
-        << newer + QStringList{"--xoff-after", "60"} << exportClear + QStringList{"--handshake", "xonxoff"} << 1
-        << QString("No record was deleted");
+        << newer + QStringList{"--xoff-after", "60"} << exportClear + QStringList{"--handshake", "xonxoff"}
+        << 1 << QString("No record was deleted");
 }
 
 void TestFaultMatrix::instrumentFaults() {
@@ -159,7 +162,8 @@ void TestFaultMatrix::instrumentFaults() {
     QFile::remove(state);
     QFile::remove(log);
     Devsim sim;
-    QVERIFY2(sim.start(devsim + QStringList{"--state", state, "--command-log", log}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start(devsim + QStringList{"--state", state, "--command-log", log}),
+             qPrintable(sim.errorString()));
     command.replaceInStrings("OUTPUT", path("export.xlsx"));
     const Run r = lumora(command + QStringList{"--port", sim.port()} + kShortTimeouts);
     sim.stop();
@@ -167,7 +171,8 @@ void TestFaultMatrix::instrumentFaults() {
     QVERIFY2(r.finished, "lumora hung");
     QVERIFY2(!r.crashed, qPrintable(r.err));
     QVERIFY2(!sanitizerReport(r.err), qPrintable(r.err));
-    QVERIFY2(r.exitCode == exitCode, qPrintable(QStringLiteral("exit %1; stderr: %2").arg(r.exitCode).arg(r.err)));
+    QVERIFY2(r.exitCode == exitCode,
+             qPrintable(QStringLiteral("exit %1; stderr: %2").arg(r.exitCode).arg(r.err)));
     if (!message.isEmpty()) QVERIFY2(r.err.contains(message), qPrintable(r.err));
 
     QVERIFY2(deletingCommands(log).isEmpty(), qPrintable(deletingCommands(log).join(", ")));
@@ -182,8 +187,9 @@ void TestFaultMatrix::firmwareDownloadCut_data() {
     QTest::addColumn<QStringList>("instrument");  // the boot loader, the same before and after the cut
     QTest::addColumn<QStringList>("fault");
 
-    // Reply lines: 4 for the identification, then the boot loader's prompts and acknowledgements. (Generation 1
-    // takes its records without a word, so silence there shows only at the end, where it asks nothing either.)
+    // Reply lines: 4 for the identification, then the boot loader's prompts and acknowledgements. (Generation
+    // 1 takes its records without a word, so silence there shows only at the end, where it asks nothing
+    // either.)
     const QStringList second{"--model", "2600"};
     const QStringList first{"--fbl-version", "1.50"};
     QTest::newRow("boot loader 2, silence") << second << QStringList{"--stop-after", "30"};
@@ -196,33 +202,40 @@ void TestFaultMatrix::firmwareDownloadCut() {
     QFETCH(QStringList, fault);
 
     const QString file = path("new.a20");
-    QVERIFY(FirmwareFixture::write(file, FirmwareFixture::sRecords(FirmwareFixture::image("HRV-2600 2.07", 0x4000 + 0x800))));
+    QVERIFY(FirmwareFixture::write(
+        file, FirmwareFixture::sRecords(FirmwareFixture::image("HRV-2600 2.07", 0x4000 + 0x800))));
     const QString state = path("cut.json");
     QFile::remove(state);
     {
         Devsim sim;
-        QVERIFY2(sim.start(instrument + fault + QStringList{"--state", state}), qPrintable(sim.errorString()));
-        const Run r = lumora({"firmware", "flash", "--port", sim.port(), file, "--read-timeout", "300", "--init-timeout", "200"});
+        QVERIFY2(sim.start(instrument + fault + QStringList{"--state", state}),
+                 qPrintable(sim.errorString()));
+        const Run r = lumora({"firmware", "flash", "--port", sim.port(), file, "--read-timeout", "300",
+                              "--init-timeout", "200"});
         sim.stop();
         QVERIFY2(r.finished, "lumora hung");
         QVERIFY2(!r.crashed && !sanitizerReport(r.err), qPrintable(r.err));
-        QVERIFY2(r.exitCode == 1, qPrintable(QStringLiteral("exit %1; stderr: %2").arg(r.exitCode).arg(r.err)));
+        QVERIFY2(r.exitCode == 1,
+                 qPrintable(QStringLiteral("exit %1; stderr: %2").arg(r.exitCode).arg(r.err)));
         QVERIFY2(!r.err.trimmed().isEmpty(), "no message");
         // The cut came in the middle of the stream, after the boot loader had taken some of it.
         const QJsonObject s = QJsonDocument::fromJson(bytesOf(state)).object();
-        QVERIFY2(s.value("bootLoader").toObject().value("blocksReceived").toInt() > 0, bytesOf(state).constData());
+        QVERIFY2(s.value("bootLoader").toObject().value("blocksReceived").toInt() > 0,
+                 bytesOf(state).constData());
     }
 
     // Powered up again, the instrument stays in its boot loader: no application is left to start.
     const QString after = path("recovered.json");
     QFile::remove(after);
     Devsim sim;
-    QVERIFY2(sim.start(instrument + QStringList{"--boot-monitor", "--state", after}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start(instrument + QStringList{"--boot-monitor", "--state", after}),
+             qPrintable(sim.errorString()));
     const Run r = lumora({"firmware", "flash", "--port", sim.port(), file, "--init-timeout", "200"});
     sim.stop();
     QVERIFY2(r.finished && !r.crashed && !sanitizerReport(r.err), qPrintable(r.err));
     QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("exit %1; stderr: %2").arg(r.exitCode).arg(r.err)));
-    QCOMPARE(QJsonDocument::fromJson(bytesOf(after)).object().value("mode").toString(), QString("application"));
+    QCOMPARE(QJsonDocument::fromJson(bytesOf(after)).object().value("mode").toString(),
+             QString("application"));
 }
 
 void TestFaultMatrix::firmwareInterrupted_data() {
@@ -282,15 +295,18 @@ void TestFaultMatrix::updateServerFaults_data() {
 
     const int all = int(LoopbackServer::Mode::SendAll);
     const int stall = int(LoopbackServer::Mode::Stall);
-    QTest::newRow("stalls before replying") << QList<QByteArray>{} << stall << "no reply from the update server within 1 s";
+    QTest::newRow("stalls before replying")
+        << QList<QByteArray>{} << stall << "no reply from the update server within 1 s";
     QTest::newRow("stalls in the body")
         << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf"} << stall
         << "no reply from the update server within 1 s";
-    QTest::newRow("garbage") << QList<QByteArray>{QByteArray("\x16\x03\x01\x02\x00garbage\r\n\r\n", 16)} << all
-                             << "not an HTTP reply";
+    QTest::newRow("garbage") << QList<QByteArray>{QByteArray("\x16\x03\x01\x02\x00garbage\r\n\r\n", 16)}
+                             << all << "not an HTTP reply";
     QTest::newRow("announces too much")
-        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 40000000\r\n\r\nxxxx"} << stall << "larger than 32 MiB";
-    QTest::newRow("sends too much") << QList<QByteArray>{"HTTP/1.1 200 OK\r\n\r\n", QByteArray(33 * 1024 * 1024, 'x')}
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 40000000\r\n\r\nxxxx"} << stall
+        << "larger than 32 MiB";
+    QTest::newRow("sends too much") << QList<QByteArray>{"HTTP/1.1 200 OK\r\n\r\n",
+                                                         QByteArray(33 * 1024 * 1024, 'x')}
                                     << stall << "larger than 32 MiB";
 }
 
@@ -305,7 +321,8 @@ void TestFaultMatrix::updateServerFaults() {
     // An earlier download of the same name must survive a failed one.
     const QString file = path("firmware.a20");
     QVERIFY(FirmwareFixture::write(file, "earlier download"));
-    const CliRun run = runLumora({"update", "download", "--url", server.url("/f.a20"), "--output", file, "--timeout", "1"});
+    const CliRun run =
+        runLumora({"update", "download", "--url", server.url("/f.a20"), "--output", file, "--timeout", "1"});
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(bytesOf(file), QByteArray("earlier download"));

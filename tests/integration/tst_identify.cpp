@@ -16,7 +16,6 @@ namespace {
 // Keeps the silent and no-firmware cases quick: every probe waits this long for a reply.
 constexpr int kInitTimeoutMs = 200;
 
-
 struct CliResult {
     int exitCode = -1;
     QString out;
@@ -58,13 +57,21 @@ QByteArrayList commandLines(const QByteArray& log) {
 
 // Every identification prints the same keys, in this order, whatever the outcome.
 const QStringList kIdentifyKeys{
-    QStringLiteral("status"),          QStringLiteral("device"),           QStringLiteral("serial-number"),
-    QStringLiteral("company-name"),    QStringLiteral("manufacturer-name"), QStringLiteral("long-version"),
-    QStringLiteral("short-version"),   QStringLiteral("firmware-version"), QStringLiteral("minimum-firmware"),
-    QStringLiteral("firmware-error"),  QStringLiteral("firmware-v2"),
+    QStringLiteral("status"),
+    QStringLiteral("device"),
+    QStringLiteral("serial-number"),
+    QStringLiteral("company-name"),
+    QStringLiteral("manufacturer-name"),
+    QStringLiteral("long-version"),
+    QStringLiteral("short-version"),
+    QStringLiteral("firmware-version"),
+    QStringLiteral("minimum-firmware"),
+    QStringLiteral("firmware-error"),
+    QStringLiteral("firmware-v2"),
 };
 
-// The short version of a beta firmware separates model and version by a sharp s (one byte, 0xDF, on the wire).
+// The short version of a beta firmware separates model and version by a sharp s (one byte, 0xDF, on the
+// wire).
 const QString kBetaVersion = QStringLiteral("2630_\u00DF2.20");
 
 }  // namespace
@@ -91,32 +98,33 @@ void TestIdentify::driverOpensPort_data() {
     QTest::addColumn<bool>("portOpen");
     QTest::addColumn<bool>("firmwareAvailable");
     QTest::addColumn<QStringList>("invalidFirmware");  // arguments of the InvalidFirmware signals
-    QTest::addColumn<QByteArrayList>("commands");       // as the instrument received them
+    QTest::addColumn<QByteArrayList>("commands");      // as the instrument received them
 
     const QByteArrayList identified{"", "GS", "GV 1", "GV 1"};
 
     QTest::newRow("current firmware") << QStringList{} << int(OPS_OK) << "HRV 2100+" << int(FW_OK) << false
                                       << "0.24" << true << true << QStringList{} << identified;
     QTest::newRow("out-dated 2600") << QStringList{"--model", "2600", "--short-version", "HRV-2600 2.01"}
-                                    << int(OPS_WRONG_FIRMWARE) << "HRV 2600" << int(FW_OUT_DATED) << true << "2.03"
-                                    << true << true << QStringList{"2.01"} << identified;
+                                    << int(OPS_WRONG_FIRMWARE) << "HRV 2600" << int(FW_OUT_DATED) << true
+                                    << "2.03" << true << true << QStringList{"2.01"} << identified;
     QTest::newRow("beta 2630") << QStringList{"--model", "2630", "--short-version", kBetaVersion}
-                               << int(OPS_WRONG_FIRMWARE) << "HPV 2630" << int(FW_BETA) << true << "2.19" << true
-                               << true << QStringList{"2.20"} << identified;
+                               << int(OPS_WRONG_FIRMWARE) << "HPV 2630" << int(FW_BETA) << true << "2.19"
+                               << true << true << QStringList{"2.20"} << identified;
     QTest::newRow("unknown model") << QStringList{"--short-version", "XYZ-1 1.00"} << int(OPS_WRONG_FIRMWARE)
                                    << "?????" << int(FW_NONE) << false << "" << true << true
                                    << QStringList{"1.00"} << identified;
     // The port stays open so that firmware can be loaded; only the monitor probe got an answer.
-    QTest::newRow("boot monitor only") << QStringList{"--boot-monitor"} << int(OPS_NO_FIRMWARE) << "?????"
-                                       << int(FW_NONE) << false << "" << true << false << QStringList{}
-                                       << QByteArrayList{"", "M"};
+    QTest::newRow("boot monitor only")
+        << QStringList{"--boot-monitor"} << int(OPS_NO_FIRMWARE) << "?????" << int(FW_NONE) << false << ""
+        << true << false << QStringList{} << QByteArrayList{"", "M"};
     // The monitor probe goes out without a terminator, so an application only ever sees the empty command.
-    QTest::newRow("silence") << QStringList{"--silent"} << int(OPS_COMMUNICATION_ERROR) << "?????" << int(FW_NONE)
-                             << false << "" << false << true << QStringList{} << QByteArrayList{""};
+    QTest::newRow("silence") << QStringList{"--silent"} << int(OPS_COMMUNICATION_ERROR) << "?????"
+                             << int(FW_NONE) << false << "" << false << true << QStringList{}
+                             << QByteArrayList{""};
     // The garbled reply to the empty command makes the driver send it once more.
-    QTest::newRow("garbled first reply") << QStringList{"--garble", "1"} << int(OPS_OK) << "HRV 2100+" << int(FW_OK)
-                                         << false << "0.24" << true << true << QStringList{}
-                                         << QByteArrayList{"", "", "GS", "GV 1", "GV 1"};
+    QTest::newRow("garbled first reply")
+        << QStringList{"--garble", "1"} << int(OPS_OK) << "HRV 2100+" << int(FW_OK) << false << "0.24" << true
+        << true << QStringList{} << QByteArrayList{"", "", "GS", "GV 1", "GV 1"};
 }
 
 void TestIdentify::driverOpensPort() {
@@ -135,7 +143,8 @@ void TestIdentify::driverOpensPort() {
     QVERIFY(dir.isValid());
     const QString log = dir.filePath(QStringLiteral("commands.log"));
     Devsim sim;
-    QVERIFY2(sim.start(devsim + QStringList{QStringLiteral("--command-log"), log}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start(devsim + QStringList{QStringLiteral("--command-log"), log}),
+             qPrintable(sim.errorString()));
 
     CDriver driver;
     QSignalSpy invalidSpy(&driver, &CDriver::InvalidFirmware);
@@ -173,44 +182,53 @@ void TestIdentify::lumoraIdentifies_data() {
 
     QTest::newRow("current firmware")
         << QStringList{} << QStringList{} << 0
-        << QStringList{"status: OK", "device: HRV 2100+", "serial-number: 352100101", "company-name: Kavell GmbH",
+        << QStringList{"status: OK",
+                       "device: HRV 2100+",
+                       "serial-number: 352100101",
+                       "company-name: Kavell GmbH",
                        "manufacturer-name: Kavell GmbH",
-                       "long-version: Kavell HRV-2100+ Version HRV-F1 1.12 13.05.02", "short-version: HRV-F1 1.12",
-                       "firmware-version: 1.12", "minimum-firmware: 0.24", "firmware-error: OK", "firmware-v2: no"}
+                       "long-version: Kavell HRV-2100+ Version HRV-F1 1.12 13.05.02",
+                       "short-version: HRV-F1 1.12",
+                       "firmware-version: 1.12",
+                       "minimum-firmware: 0.24",
+                       "firmware-error: OK",
+                       "firmware-v2: no"}
         << QStringList{} << QString() << true;
     QTest::newRow("out-dated 2600")
         << QStringList{"--model", "2600", "--short-version", "HRV-2600 2.01"} << QStringList{} << 1
-        << QStringList{"status: WRONG_FIRMWARE", "device: HRV 2600", "serial-number: 352100101",
+        << QStringList{"status: WRONG_FIRMWARE",       "device: HRV 2600",       "serial-number: 352100101",
                        "short-version: HRV-2600 2.01", "firmware-version: 2.01", "minimum-firmware: 2.03",
-                       "firmware-error: OUT_DATED", "firmware-v2: yes"}
+                       "firmware-error: OUT_DATED",    "firmware-v2: yes"}
         << QStringList{"out-dated firmware", "2.03"} << QString() << false;
-    QTest::newRow("beta 2630") << QStringList{"--model", "2630", "--short-version", kBetaVersion} << QStringList{}
-                               << 1
-                               << QStringList{"status: WRONG_FIRMWARE", "device: HPV 2630",
-                                              "short-version: " + kBetaVersion, "firmware-version: 2.20",
-                                              "minimum-firmware: 2.19", "firmware-error: BETA", "firmware-v2: yes"}
-                               << QStringList{"beta version", "2.20"} << QString() << false;
+    QTest::newRow("beta 2630")
+        << QStringList{"--model", "2630", "--short-version", kBetaVersion} << QStringList{} << 1
+        << QStringList{"status: WRONG_FIRMWARE", "device: HPV 2630",       "short-version: " + kBetaVersion,
+                       "firmware-version: 2.20", "minimum-firmware: 2.19", "firmware-error: BETA",
+                       "firmware-v2: yes"}
+        << QStringList{"beta version", "2.20"} << QString() << false;
     QTest::newRow("unknown model") << QStringList{"--short-version", "XYZ-1 1.00"} << QStringList{} << 1
-                                   << QStringList{"status: WRONG_FIRMWARE", "device: ?????",
+                                   << QStringList{"status: WRONG_FIRMWARE",    "device: ?????",
                                                   "short-version: XYZ-1 1.00", "minimum-firmware: ",
-                                                  "firmware-error: NONE", "firmware-v2: no"}
+                                                  "firmware-error: NONE",      "firmware-v2: no"}
                                    << QStringList{"No firmware found"} << QString() << false;
-    // Nothing is asked of an instrument without firmware, and the loader is what the user needs, not a message.
-    QTest::newRow("boot monitor only") << QStringList{"--boot-monitor"} << QStringList{} << 1
-                                       << QStringList{"status: NO_FIRMWARE", "device: ?????", "serial-number: ",
-                                                      "short-version: ", "firmware-error: NONE"}
-                                       << QStringList{} << QString() << true;
+    // Nothing is asked of an instrument without firmware, and the loader is what the user needs, not a
+    // message.
+    QTest::newRow("boot monitor only")
+        << QStringList{"--boot-monitor"} << QStringList{} << 1
+        << QStringList{"status: NO_FIRMWARE", "device: ?????",
+                       "serial-number: ", "short-version: ", "firmware-error: NONE"}
+        << QStringList{} << QString() << true;
     QTest::newRow("silence") << QStringList{"--silent"} << QStringList{} << 1
-                             << QStringList{"status: COMMUNICATION_ERROR", "device: ?????", "serial-number: ",
-                                            "firmware-error: NONE"}
+                             << QStringList{"status: COMMUNICATION_ERROR", "device: ?????",
+                                            "serial-number: ", "firmware-error: NONE"}
                              << QStringList{"Unable to communicate"} << QString() << false;
     QTest::newRow("silence, German") << QStringList{"--silent"} << QStringList{"--language", "de"} << 1
                                      << QStringList{"status: COMMUNICATION_ERROR"} << QStringList{}
                                      << "Unable to communicate" << false;
-    QTest::newRow("garbled first reply") << QStringList{"--garble", "1"} << QStringList{} << 0
-                                         << QStringList{"status: OK", "device: HRV 2100+",
-                                                        "serial-number: 352100101", "firmware-error: OK"}
-                                         << QStringList{} << QString() << true;
+    QTest::newRow("garbled first reply")
+        << QStringList{"--garble", "1"} << QStringList{} << 0
+        << QStringList{"status: OK", "device: HRV 2100+", "serial-number: 352100101", "firmware-error: OK"}
+        << QStringList{} << QString() << true;
 }
 
 void TestIdentify::lumoraIdentifies() {

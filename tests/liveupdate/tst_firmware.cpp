@@ -444,9 +444,10 @@ private slots:
         Firmware firmware;
         QSignalSpy errorSpy(&firmware, &Firmware::Error);
         QVERIFY(!firmware.Download(server.url("/x"), file, nullptr, 0, kGenerousS));
-        QCOMPARE(errors(errorSpy), QStringList{QStringLiteral("%1 Cannot write \"%2\": No space left on device")
-                                                   .arg(int(Firmware::ERR_FILE))
-                                                   .arg(file)});
+        QCOMPARE(errors(errorSpy),
+                 QStringList{QStringLiteral("%1 Cannot write \"%2\": No space left on device")
+                                 .arg(int(Firmware::ERR_FILE))
+                                 .arg(file)});
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("old contents"));

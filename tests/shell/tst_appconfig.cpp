@@ -3,11 +3,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "SettingsFolder.h"
 #include "CAppConfig.h"
 #include "CRegistry.h"
 #include "Language.h"
 #include "MonitorSwitch.h"
+#include "SettingsFolder.h"
 #include "ShellLanguage.h"
 
 namespace {

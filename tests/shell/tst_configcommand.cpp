@@ -60,7 +60,7 @@ private slots:
     void setShowListDelete() {
         QCOMPARE(lumora({"config", "list"}).out, QString());
         CliRun run = lumora({"config", "set", "Lab bench", "--port", "/dev/ttyUSB0", "--baud", "9600",
-                          "--stop-bits", "1.5", "--handshake", "hardware", "--termination", "lf"});
+                             "--stop-bits", "1.5", "--handshake", "hardware", "--termination", "lf"});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QString());
         run = lumora({"config", "show", "LAB BENCH"});

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <memory>
 
@@ -81,7 +80,8 @@ public:
     }
     bool flat() const {
 #ifdef LUMORA_LSAN
-        // The sanitizer keeps freed memory in quarantine, so growth says nothing here; the normal build judges.
+        // The sanitizer keeps freed memory in quarantine, so growth says nothing here; the normal build
+        // judges.
         std::printf("%s: resident %lld KiB at the end (not judged under the sanitizer)\n", mPhase,
                     static_cast<long long>(mLast));
         return true;
@@ -155,8 +155,9 @@ int main(int argc, char* argv[]) {
             }
             ExportOptions options;
             options.format = round % 4 < 2 ? ExportFormat::Workbook : ExportFormat::Text;
-            options.fileName = dir.filePath(options.format == ExportFormat::Text ? QStringLiteral("soak.txt")
-                                                                                  : QStringLiteral("soak.xlsx"));
+            options.fileName =
+                dir.filePath(options.format == ExportFormat::Text ? QStringLiteral("soak.txt")
+                                                                  : QStringLiteral("soak.xlsx"));
             options.waypoints = second ? WaypointFormat::Pcx5 : WaypointFormat::CommaDelimited;
             DriverExportSource source(driver);
             ExportRun run(source, options);

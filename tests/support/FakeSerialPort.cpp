@@ -1,7 +1,8 @@
 #include "FakeSerialPort.h"
 
 void FakeSerialPort::setOpen(bool open) {
-    if (open && failOpen) throw SerialPortError(SPE_OPEN_FAILED, QStringLiteral("Cannot open port: no such device"));
+    if (open && failOpen)
+        throw SerialPortError(SPE_OPEN_FAILED, QStringLiteral("Cannot open port: no such device"));
     if (open && !mOpen) ++openCount;
     mOpen = open;
 }

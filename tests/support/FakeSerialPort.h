@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-
 #include <functional>
 #include <memory>
 
@@ -57,7 +56,8 @@ public:
     QList<QByteArray> commands() const;
 
     QByteArray incoming;
-    QHash<QByteArray, QList<QList<QByteArray>>> script;  // command → successive answers (each a list of lines)
+    QHash<QByteArray, QList<QList<QByteArray>>>
+        script;  // command → successive answers (each a list of lines)
     std::function<void(const QByteArray& written)> onWrite;
     std::function<void(bool on)> onBreak;
     bool failWrite = false;

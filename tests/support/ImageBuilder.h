@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-
 #include <initializer_list>
 
 // Writes database image bytes by hand for tests: tags, big-endian numbers, zero-ended texts, and the
@@ -45,7 +44,12 @@ public:
     }
     // A measurement with RL and Qd only (mask bits 0 and 1), plus `extraMask` flags without content.
     ImageBuilder& measurement(quint32 time, quint16 rl, quint16 qd, quint16 extraMask = 0) {
-        return tag(Measurement).u16(static_cast<quint16>(0x0003 | extraMask)).u32(time).u16(rl).u16(qd).u16(0);
+        return tag(Measurement)
+            .u16(static_cast<quint16>(0x0003 | extraMask))
+            .u32(time)
+            .u16(rl)
+            .u16(qd)
+            .u16(0);
     }
     ImageBuilder& calibrationColour(quint8 colour) {
         return tag(Calibration).u16(0x1000).u32(0).u32(0).u8(colour).u16(0);

@@ -2,7 +2,6 @@
 
 #include <QTemporaryDir>
 #include <QtGlobal>
-
 #include <memory>
 
 // A fresh settings folder for each test function: the store reads LUMORA_SETTINGS_DIR.

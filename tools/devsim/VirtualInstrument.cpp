@@ -256,7 +256,7 @@ const QHash<QByteArray, VirtualInstrument::Command>& VirtualInstrument::commandT
         {"SH", {&VirtualInstrument::setManufacturer, 0}},   {"DS", {&VirtualInstrument::getDatabaseSize, 1}},
         {"GM", {&VirtualInstrument::getMeasurement, 1}},    {"CM", {&VirtualInstrument::clearMeasurement, 1}},
         {"PM", {&VirtualInstrument::purgeMeasurements, 1}}, {"GD", {&VirtualInstrument::getDatabaseImage, 2}},
-        {"CD", {&VirtualInstrument::deleteSeries, 2}},       {"XMon", {&VirtualInstrument::enterMonitor, 0}},
+        {"CD", {&VirtualInstrument::deleteSeries, 2}},      {"XMon", {&VirtualInstrument::enterMonitor, 0}},
     };
     return table;
 }

@@ -37,9 +37,11 @@ public:
         int garbleFrom = 0;                 // ... counted from this command on (0: the first)
         bool silent = false;                // never send anything
         std::optional<int> stopAfterLines;  // go quiet once this many lines have been sent
-        std::optional<int> xoffAfterLines;  // once this many lines have been sent, XOFF and nothing ever again
-        std::optional<int> noiseAtLine;     // this reply line (1 = the first) goes out with one character changed
-        bool imageFormatError = false;      // the generation-2 image carries a damaged measurement entry
+        std::optional<int>
+            xoffAfterLines;  // once this many lines have been sent, XOFF and nothing ever again
+        std::optional<int>
+            noiseAtLine;                // this reply line (1 = the first) goes out with one character changed
+        bool imageFormatError = false;  // the generation-2 image carries a damaged measurement entry
         bool ignoreSeriesDeletion = false;  // "CD" changes nothing, as if its time text were not understood
         bool silentFromDeletion = false;    // no "CM", "PM" or "CD" is done: silence from the first on
         // A line that loses bytes: of what the host sends, counted from the first byte on, the bytes from

@@ -150,8 +150,10 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
                 speed = instrument.lineSpeed();
                 queue.setBaud(speed);
             }
-            if (options.hangUpAfterBlocks && instrument.bootLoader().blocksReceived() >= *options.hangUpAfterBlocks) {
-                printError(QStringLiteral("hanging up after %1 flash blocks").arg(instrument.bootLoader().blocksReceived()));
+            if (options.hangUpAfterBlocks &&
+                instrument.bootLoader().blocksReceived() >= *options.hangUpAfterBlocks) {
+                printError(QStringLiteral("hanging up after %1 flash blocks")
+                               .arg(instrument.bootLoader().blocksReceived()));
                 return 0;
             }
         }
@@ -163,7 +165,8 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
                     queue.consume(n);
                     if (options.hangUpAfterLines && instrument.linesSent() >= *options.hangUpAfterLines &&
                         queue.pendingSize() == 0) {
-                        printError(QStringLiteral("hanging up after %1 reply lines").arg(instrument.linesSent()));
+                        printError(
+                            QStringLiteral("hanging up after %1 reply lines").arg(instrument.linesSent()));
                         return 0;
                     }
                 } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -193,7 +196,8 @@ int serve(PseudoTerminal& pty, VirtualInstrument& instrument, TransmitQueue& que
 
         if (fds[0].revents & POLLIN) {
             char buffer[4096];
-            const ssize_t n = ::read(pty.masterFd(), buffer, size_t(std::min<qsizetype>(sizeof buffer, receiveBacklog)));
+            const ssize_t n =
+                ::read(pty.masterFd(), buffer, size_t(std::min<qsizetype>(sizeof buffer, receiveBacklog)));
             if (n > 0) {
                 QByteArray bytes(buffer, n);
                 // A UART at another speed than the sender's makes garbage of the characters.
@@ -225,7 +229,8 @@ QJsonObject bootLoaderState(const BootLoaderSimulation& bootLoader) {
 
 bool writeFlash(const QString& path, const BootLoaderSimulation& bootLoader) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bootLoader.flash()) == bootLoader.flash().size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(bootLoader.flash()) == bootLoader.flash().size() &&
+        file.commit())
         return true;
     printError(QStringLiteral("cannot write flash dump %1: %2").arg(path, file.errorString()));
     return false;
@@ -241,8 +246,9 @@ bool writeState(const QString& path, const VirtualInstrument& instrument, const 
         {QStringLiteral("recordsPurged"), stats.recordsPurged},
         {QStringLiteral("seriesRemaining"), int(instrument.database().series.size())},
         {QStringLiteral("seriesDeleted"), stats.seriesDeleted},
-        {QStringLiteral("mode"), instrument.mode() == VirtualInstrument::Mode::Application ? QStringLiteral("application")
-                                                                                      : QStringLiteral("boot-monitor")},
+        {QStringLiteral("mode"), instrument.mode() == VirtualInstrument::Mode::Application
+                                     ? QStringLiteral("application")
+                                     : QStringLiteral("boot-monitor")},
         {QStringLiteral("lineSpeed"), instrument.lineSpeed()},
         {QStringLiteral("bootLoader"), bootLoaderState(instrument.bootLoader())},
     };
@@ -286,12 +292,13 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("silent"), QStringLiteral("Never answer.")},
         {QStringLiteral("stop-after"), QStringLiteral("Stop answering after K reply lines."),
          QStringLiteral("K")},
-        {QStringLiteral("garble-from"), QStringLiteral("With --garble: answer the first K commands normally."),
-         QStringLiteral("K")},
+        {QStringLiteral("garble-from"),
+         QStringLiteral("With --garble: answer the first K commands normally."), QStringLiteral("K")},
         {QStringLiteral("xoff-after"),
-         QStringLiteral("After K reply lines send XOFF and never anything again, not even XON."), QStringLiteral("K")},
-        {QStringLiteral("noise-at"), QStringLiteral("Change one character of the Kth reply line (1 = the first)."),
+         QStringLiteral("After K reply lines send XOFF and never anything again, not even XON."),
          QStringLiteral("K")},
+        {QStringLiteral("noise-at"),
+         QStringLiteral("Change one character of the Kth reply line (1 = the first)."), QStringLiteral("K")},
         {QStringLiteral("hang-up-after-lines"),
          QStringLiteral("Close the line and exit once K reply lines have left."), QStringLiteral("K")},
         {QStringLiteral("command-log"), QStringLiteral("Append every received command as a line to FILE."),
@@ -317,15 +324,19 @@ int main(int argc, char* argv[]) {
          QStringLiteral("On exit write commands received and database changes to FILE as JSON."),
          QStringLiteral("FILE")},
         {QStringLiteral("fbl-version"),
-         QStringLiteral("Version of the flash boot loader, e.g. 2.10 (default) or 1.50; below 2.00 it is generation 1."),
+         QStringLiteral(
+             "Version of the flash boot loader, e.g. 2.10 (default) or 1.50; below 2.00 it is generation 1."),
          QStringLiteral("X.YY")},
         {QStringLiteral("no-fbl"), QStringLiteral("No flash boot loader: the boot monitor answers nothing.")},
         {QStringLiteral("blank-check-fails"), QStringLiteral("Erasing the flash fails.")},
         {QStringLiteral("complain-after"),
-         QStringLiteral("Send a line back after the Kth flash block or record of a pass."), QStringLiteral("K")},
-        {QStringLiteral("wrong-checksum"), QStringLiteral("Report a flash checksum that does not match the flash.")},
+         QStringLiteral("Send a line back after the Kth flash block or record of a pass."),
+         QStringLiteral("K")},
+        {QStringLiteral("wrong-checksum"),
+         QStringLiteral("Report a flash checksum that does not match the flash.")},
         {QStringLiteral("hang-up-after"),
-         QStringLiteral("Close the line and exit once N flash blocks or records have arrived."), QStringLiteral("N")},
+         QStringLiteral("Close the line and exit once N flash blocks or records have arrived."),
+         QStringLiteral("N")},
         {QStringLiteral("swap-file-after-erase"),
          QStringLiteral("When the flash is erased, move NEW over FILE (\"-\" for NEW: delete FILE), once."),
          QStringLiteral("NEW:FILE")},
@@ -432,7 +443,8 @@ int main(int argc, char* argv[]) {
             parts[1].toInt(&minorOk);
         }
         if (!majorOk || !minorOk) {
-            printError(QStringLiteral("--fbl-version needs MAJOR.MINOR, got \"%1\"").arg(QString::fromLatin1(version)));
+            printError(QStringLiteral("--fbl-version needs MAJOR.MINOR, got \"%1\"")
+                           .arg(QString::fromLatin1(version)));
             return 1;
         }
         settings.bootLoader.version = version;
