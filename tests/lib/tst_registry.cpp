@@ -662,9 +662,7 @@ private slots:
     }
 
 private:
-    QString iniFile() const {
-        return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath("HKEY_CURRENT_USER.ini");
-    }
+    QString iniFile() const { return SettingsFolder::userFile(); }
 
     SettingsFolder mSettings;
 };

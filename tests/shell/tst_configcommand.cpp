@@ -19,14 +19,8 @@ namespace {
 
 CliRun lumora(const QStringList& arguments) { return runLumora(arguments); }
 
-QString settingsFile() {
-    return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath("HKEY_CURRENT_USER.ini");
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+QString settingsFile() { return SettingsFolder::userFile(); }
+QByteArray contents(const QString& path) { return SettingsFolder::contents(path); }
 
 void writeSettings(const QByteArray& text) {
     QFile file(settingsFile());

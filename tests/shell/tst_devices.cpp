@@ -37,14 +37,8 @@ CDevice& addDevice(CDevices& devices, const QString& name, qint32 id = 0) {
     return device;
 }
 
-QString settingsFile() {
-    return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath("HKEY_CURRENT_USER.ini");
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+QString settingsFile() { return SettingsFolder::userFile(); }
+QByteArray contents(const QString& path) { return SettingsFolder::contents(path); }
 
 // Lines of a settings file holding configurations under the names given, each with only its baud rate.
 // The store escapes "%", "/" and "\\" in a name, and the file escapes what is not a letter or digit.

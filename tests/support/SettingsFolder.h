@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <memory>
@@ -16,6 +19,15 @@ public:
     }
     void release() { mDir.reset(); }
     QString path() const { return mDir ? mDir->path() : QString(); }
+
+    // The current user's settings file in the folder the store reads now.
+    static QString userFile() {
+        return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath(QStringLiteral("HKEY_CURRENT_USER.ini"));
+    }
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
