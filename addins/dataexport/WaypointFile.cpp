@@ -8,7 +8,16 @@ namespace {
 
 const QChar kDegree(0xB0);
 
+bool isHemisphere(QChar c) { return QStringLiteral("NSEOW").contains(c); }
+
+// A position without a hemisphere letter gets one, so that its sign is not lost with the "-" below.
+QString lettered(const QString& s, QChar letter) {
+    const QString plain = s.trimmed();
+    return plain.isEmpty() || isHemisphere(plain.front()) ? s : letter + plain;
+}
+
 QString pcx5Latitude(QString s) {
+    s = lettered(s, QLatin1Char('N'));
     // The sign would be lost below: a negative north is south (and the other way round).
     if (s.contains(QLatin1Char('-'))) {
         for (QChar& c : s) {
@@ -25,14 +34,26 @@ QString pcx5Latitude(QString s) {
 }
 
 QString pcx5Longitude(QString s) {
+    s = lettered(s, s.contains(QLatin1Char('-')) ? QLatin1Char('W') : QLatin1Char('E'));
     s.replace(QLatin1Char('O'), s.contains(QLatin1Char('+')) ? QLatin1Char('E') : QLatin1Char('W'));
     s.remove(QLatin1Char('-')).remove(QLatin1Char('+')).remove(kDegree);
     return s.replace(QLatin1Char(' '), QLatin1Char('0'));
 }
 
-QString plainCoordinate(QString s, bool dropFirst) {
-    if (dropFirst) s.remove(0, 1);
-    return s.remove(QLatin1Char('+')).remove(kDegree).remove(QLatin1Char(' '));
+// Decimal degrees with a sign: the hemisphere letter goes, a south or west one becoming a minus, and a
+// minus in the number turns the side round again. A text without a letter keeps all its digits.
+QString signedCoordinate(QString s) {
+    s.remove(kDegree).remove(QLatin1Char(' ')).remove(QLatin1Char('+'));
+    bool negative = false;
+    if (!s.isEmpty() && isHemisphere(s.front())) {
+        negative = s.front() == QLatin1Char('S') || s.front() == QLatin1Char('W');
+        s.remove(0, 1);
+    }
+    if (s.contains(QLatin1Char('-'))) {
+        negative = !negative;
+        s.remove(QLatin1Char('-'));
+    }
+    return negative ? QLatin1Char('-') + s : s;
 }
 
 }  // namespace
@@ -100,12 +121,11 @@ QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& 
                         QLatin1Char(' '), false) +
                QStringLiteral(" 0.00000e+000  00018");
     }
-    const bool dropFirst = !latitude.isEmpty();
     const QStringList fields{QString::number(position),
                              QStringLiteral("HRV2100+   RL = ") + rl + QStringLiteral(" Qd = ") + qd,
                              QStringLiteral("Measured with Kavell HRV2100+   S/N ") + serial,
-                             plainCoordinate(latitude, dropFirst),
-                             plainCoordinate(longitude, dropFirst),
+                             signedCoordinate(latitude),
+                             signedCoordinate(longitude),
                              QString(),
                              QString(),
                              QString(),

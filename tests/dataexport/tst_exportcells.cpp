@@ -304,6 +304,23 @@ private slots:
                                << "O+151.2}"
                                << "S33.8600000 E151.2000000"
                                << "-33.86,151.2";
+        QTest::newRow("south letter and minus") << "S-33.86}"
+                                                << "O+151.2}"
+                                                << "N33.8600000 E151.2000000"
+                                                << "33.86,151.2";
+        QTest::newRow("south and west letters") << "S033.5}"
+                                                << "W008.5}"
+                                                << "S033.500000 W008.5000000"
+                                                << "-033.5,-008.5";
+        // Positions without a hemisphere letter keep every digit and their side.
+        QTest::newRow("no letters") << "51.0000}"
+                                    << "7.0000}"
+                                    << "N51.0000000 E7.000000000"
+                                    << "51.0000,7.0000";
+        QTest::newRow("no letters, south and west") << "-33.5}"
+                                                    << "-8.5}"
+                                                    << "S33.5000000 W8.500000000"
+                                                    << "-33.5,-8.5";
         QTest::newRow("blanks") << QString::fromUtf8("N 47.5°") << QString::fromUtf8("O+ 8.25°")
                                 << "N47.5000000 E08.25000000"
                                 << "47.5,8.25";

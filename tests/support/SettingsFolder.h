@@ -22,7 +22,8 @@ public:
 
     // The current user's settings file in the folder the store reads now.
     static QString userFile() {
-        return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR")).filePath(QStringLiteral("HKEY_CURRENT_USER.ini"));
+        return QDir(qEnvironmentVariable("LUMORA_SETTINGS_DIR"))
+            .filePath(QStringLiteral("HKEY_CURRENT_USER.ini"));
     }
     static QByteArray contents(const QString& path) {
         QFile file(path);
