@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
@@ -34,8 +35,8 @@ frmMonitor::frmMonitor(CTracer& tracer, QWidget* parent) : QWidget(parent, Qt::W
     mnuClear = mnuMonitor->addAction(QStringLiteral("&Clear"), this, &frmMonitor::Clear);
     mnuCopy->setShortcut(QKeySequence::Copy);
     mnuCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    // The shortcut works on the list without the menu open.
-    lstMonitor->addAction(mnuCopy);
+    // The list copies only its current line on Ctrl+C by itself: the key is taken before it.
+    lstMonitor->installEventFilter(this);
     connect(lstMonitor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuMonitor->popup(lstMonitor->viewport()->mapToGlobal(at)); });
 
@@ -43,6 +44,17 @@ frmMonitor::frmMonitor(CTracer& tracer, QWidget* parent) : QWidget(parent, Qt::W
 
     resize(720, 320);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().topLeft());
+}
+
+bool frmMonitor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lstMonitor && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) Copy();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmMonitor::ShowMonitor() {

@@ -28,6 +28,9 @@ public:
     QAction* mnuCopy = nullptr;
     QAction* mnuClear = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addEntry(const QString& line);
 };
