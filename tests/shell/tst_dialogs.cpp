@@ -2,6 +2,7 @@
 // and a temporary settings folder: configurations, options, monitor, splash and about box.
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -64,8 +65,25 @@ CDevice stored(const QString& name) {
     return device ? *device : CDevice();
 }
 
+// No two captions of a window share a mnemonic.
+void verifyMnemonics(QWidget* window) {
+    QStringList keys;
+    const auto widgets = window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+        if (auto* frame = qobject_cast<QGroupBox*>(widget)) caption = frame->title();
+        const QString key = QKeySequence::mnemonic(caption).toString();
+        if (key.isEmpty()) continue;
+        QVERIFY2(!keys.contains(key), qPrintable(caption));
+        keys << key;
+    }
+}
+
 // Every control the keyboard reaches has a name a screen reader can say.
 void verifyNamed(QWidget* window) {
+    verifyMnemonics(window);
     const auto widgets = window->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(window)) continue;
@@ -120,6 +138,49 @@ private slots:
         QCOMPARE(dialog.txtTimeout->text(), QStringLiteral("5000"));
         QCOMPARE(dialog.cmdAdd->text(), QStringLiteral("&Add..."));
         verifyNamed(&dialog);
+    }
+
+    // Mnemonics and names hold in every language the shell speaks.
+    void keyboardInEveryLanguage_data() {
+        QTest::addColumn<qint32>("language");
+        QTest::newRow("de") << qint32(LNG_GERMAN);
+        QTest::newRow("en") << qint32(LNG_ENGLISH);
+        QTest::newRow("fr") << qint32(LNG_FRENCH);
+        QTest::newRow("it") << qint32(LNG_ITALIAN);
+    }
+    void keyboardInEveryLanguage() {
+        QFETCH(qint32, language);
+        SetLanguage(language);
+        store(QStringLiteral("Lab"), 19200);
+        CDevices devices;
+        ScriptedMessagePresenter presenter;
+        frmDeviceConfig config(devices, presenter);
+        verifyNamed(&config);
+        frmOptions options;
+        verifyNamed(&options);
+        CInstalledModules none;
+        frmAbout about(none, 0);
+        verifyNamed(&about);
+    }
+
+    // The tab key walks the dialog from the list through the settings to the buttons.
+    void tabOrder() {
+        store(QStringLiteral("Lab"), 19200);
+        CDevices devices;
+        ScriptedMessagePresenter presenter;
+        frmDeviceConfig dialog(devices, presenter);
+        const QList<QWidget*> expected = {dialog.lstConfigurations, dialog.cmdAdd,     dialog.cmdDelete,
+                                          dialog.txtName,           dialog.cboPort,    dialog.cboBaud,
+                                          dialog.cboParity,         dialog.cboDataBits, dialog.cboStopBits,
+                                          dialog.cboProtocol,       dialog.cboTermination, dialog.txtTimeout,
+                                          dialog.cmdOK,             dialog.cmdCancel};
+        QList<QWidget*> walked;
+        QWidget* widget = dialog.lstConfigurations;
+        do {
+            if (widget->focusPolicy() & Qt::TabFocus && expected.contains(widget)) walked << widget;
+            widget = widget->nextInFocusChain();
+        } while (widget != dialog.lstConfigurations);
+        QCOMPARE(walked, expected);
     }
 
     // Add, a new name, OK: the configuration is stored under the new name only.
