@@ -98,6 +98,8 @@ private:
     void createMenu();
     void InitStatusBar();
     void LoadModuleList();
+    QIcon fallbackModuleIcon() const;
+    void layoutModuleItems();
     void fillDeviceConfigCombo();
     void FillDeviceConfigList();
     void SetConnection(bool open, bool simulation);

@@ -498,6 +498,16 @@ void TestMainWindow::languageChange() {
              shellText(language, 211).remove(QLatin1Char('&')));
     QCOMPARE(shell.statusText(), shellText(language, 163));
     QCOMPARE(shell.moduleCaptions(), modules);
+    // Every caption shows in full under its icon, however it wraps.
+    QListWidget* list = shell.window->modules();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.window.get()));
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        const QRect text = list->fontMetrics().boundingRect(
+            QRect(0, 0, rect.width(), 1000), Qt::TextWordWrap | Qt::AlignHCenter, list->item(row)->text());
+        QVERIFY2(rect.height() >= list->iconSize().height() + text.height(),
+                 qPrintable(QStringLiteral("%1: %2 high").arg(list->item(row)->text()).arg(rect.height())));
+    }
     QCOMPARE(shell.commands(), kNotConnected);
     QVERIFY(!shell.window->driver()->ComPortOpen());
     QCOMPARE(shell.menu().DeviceConfigList()->count(), 1);
