@@ -110,6 +110,23 @@ void whenModal(std::function<void(QDialog*)> act) {
     timer->start();
 }
 
+// The pointer's shape of the moment: the hourglass, the ordinary pointer of a message, or none set.
+int overrideCursor() { return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1; }
+
+// Hands every message to the script and notes the pointer it was shown with.
+class CursorNotingPresenter final : public MessagePresenter {
+public:
+    explicit CursorNotingPresenter(MessagePresenter& inner) : mInner(inner) {}
+    MessageAnswer show(const Message& message) override {
+        cursors << overrideCursor();
+        return mInner.show(message);
+    }
+    QList<int> cursors;
+
+private:
+    MessagePresenter& mInner;
+};
+
 // One run of the shell's main window.
 struct Shell {
     explicit Shell(QList<MessageAnswer> answers = {}) : presenter(std::move(answers)) {}
@@ -117,7 +134,7 @@ struct Shell {
     bool start(const QStringList& arguments = {}) {
         frmMain::Seams seams;
         seams.clock = &clock;
-        seams.presenter = &presenter;
+        seams.presenter = &noting;
         seams.factory = &factory;
         seams.createDriver = [] {
             auto driver = std::make_unique<CDriver>();
@@ -159,6 +176,7 @@ struct Shell {
 
     VirtualClock clock;
     ScriptedMessagePresenter presenter;
+    CursorNotingPresenter noting{presenter};
     ClassFactory factory{{QStringLiteral(LUMORA_TEST_PLUGIN_DIR)}};
     QTemporaryDir logFolder;
     QStringList urls;
@@ -412,6 +430,8 @@ void TestMainWindow::opening() {
         QCOMPARE(message.icon, MessageIcon::Warning);
     }
     QCOMPARE(shown, messages);
+    // A message in the middle of the hourglass is answered with the ordinary pointer.
+    for (int cursor : shell.noting.cursors) QCOMPARE(cursor, int(Qt::ArrowCursor));
     QCOMPARE(shell.statusText(), status);
     QCOMPARE(shell.window->connectionPanel()->label()->accessibleName(), status);
     QCOMPARE(shell.indicator().colour(), connected ? IndicatorColour::Green : IndicatorColour::Red);
@@ -658,11 +678,18 @@ void TestMainWindow::monitor() {
     QCOMPARE(QFileInfo(logFile).absolutePath(), QFileInfo(shell.logFolder.path()).absoluteFilePath());
     QVERIFY(!QFile::exists(logFile));
 
+    // The hourglass shows while the driver talks to the instrument.
+    QList<int> cursors;
+    QObject::connect(shell.window->controller(), &CConnectionController::TraceSend,
+                     [&cursors] { cursors << overrideCursor(); });
     for (int pass = 0; pass < 2; ++pass) {
         shell.window->MenuFileOpenConnection();
         QCOMPARE(shell.commands(), kConnected);
         shell.window->MenuFileCloseConnection();
     }
+    QVERIFY(!cursors.isEmpty());
+    QCOMPARE(cursors, QList<int>(cursors.size(), int(Qt::WaitCursor)));
+    QCOMPARE(overrideCursor(), -1);
     QListWidget* list = shell.window->monitor()->lstMonitor;
     QVERIFY(list);
     QStringList shown;
