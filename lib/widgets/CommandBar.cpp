@@ -106,7 +106,10 @@ bool CommandBar::removeTool(const QString& key) {
     for (CommandBand* band : allBands()) band->removeTool(gone);
     detach(gone->action());
     if (mHovered == gone) mHovered = nullptr;
+    // Until it is gone it reports nothing more.
     gone->disconnect(this);
+    gone->action()->disconnect(this);
+    if (gone->comboBox()) gone->comboBox()->disconnect(this);
     // It may be the very tool whose click is being delivered.
     gone->deleteLater();
     return true;
@@ -140,6 +143,8 @@ CommandBand* CommandBar::addBand(const QString& key, qint32 type) {
         mWindow->addToolBar(Qt::TopToolBarArea, created->toolBar());
         connect(created, &CommandBand::dockingChanged, this, &CommandBar::arrangeToolbars);
     }
+    // A widget added to a window already on screen stays hidden until it is shown itself.
+    created->widget()->show();
     watchBand(created);
     return created;
 }
@@ -229,7 +234,8 @@ void CommandBar::arrangeToolbars() {
     });
     QList<bool> hidden;
     for (CommandBand* bandToMove : toolbars) {
-        hidden.append(bandToMove->toolBar()->isHidden());
+        hidden.append(bandToMove->toolBar()->isHidden() &&
+                      bandToMove->toolBar()->testAttribute(Qt::WA_WState_ExplicitShowHide));
         mWindow->removeToolBar(bandToMove->toolBar());
     }
     // Each docking row is a line of its own.

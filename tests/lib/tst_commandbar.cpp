@@ -129,6 +129,10 @@ void TestCommandBar::removedToolLeavesItsBands() {
     QVERIFY(!toolbar->toolBar()->actions().contains(action));
     QVERIFY(!bar.removeTool(QStringLiteral("O")));
     QCOMPARE(bar.lastError(), qint32(CommandBar::CBE_ELEMENT_NOT_FOUND));
+    // Until it is deleted, a removed tool reports no click.
+    QSignalSpy clicks(&bar, &CommandBar::toolClick);
+    action->trigger();
+    QCOMPARE(clicks.size(), 0);
 }
 
 void TestCommandBar::clearEmptiesTheWindowAndAllowsRebuilding() {
@@ -140,9 +144,13 @@ void TestCommandBar::clearEmptiesTheWindowAndAllowsRebuilding() {
         CommandBand* main = bar.addBand(QStringLiteral("Main"), CommandBand::MenuBar);
         QVERIFY(main);
         main->insertTool(-1, menu);
-        QVERIFY(bar.addBand(QStringLiteral("Tools"), CommandBand::Toolbar));
+        CommandBand* tools = bar.addBand(QStringLiteral("Tools"), CommandBand::Toolbar);
+        QVERIFY(tools);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The second round builds on a window already on screen.
+        QVERIFY(main->widget()->isVisible());
+        QVERIFY(tools->widget()->isVisible());
         QCOMPARE(window.findChildren<QToolBar*>(QStringLiteral("Tools")).size(), 1);
         bar.clear();
         QVERIFY(bar.tools().isEmpty());
