@@ -56,7 +56,8 @@ frmSplash::frmSplash(qint32 vendor, Clock& clock, QWidget* parent)
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
     const AppVersion version = ShellVersion();
-    lblVersion = new QLabel(FStr(shellTexts(), language, 106, version.Major, version.Minor, version.Revision));
+    lblVersion =
+        new QLabel(FStr(shellTexts(), language, 106, version.Major, version.Minor, version.Revision));
     lblCompany = wrapped(FStr(shellTexts(), language, brand.CompanyText()));
     lblLegal = wrapped(FStr(shellTexts(), language, brand.LegalText()));
     lblNotice1 = wrapped(QStringLiteral("[104]"));
