@@ -17,6 +17,7 @@
 #include "FStr.h"
 #include "LocalizeForm.h"
 #include "MessagePresenter.h"
+#include "Mnemonics.h"
 #include "ShellIcons.h"
 #include "ShellLanguage.h"
 #include "ShellTexts.h"
@@ -155,7 +156,7 @@ void frmDeviceConfig::buildControls() {
     DialogSupport::NameByBuddies(this);
     DialogSupport::AlignLabels({lblName, lblPort, lblBaud, lblParity, lblDataBits, lblStopBits, lblProtocol,
                                 lblTermination, lblTimeout});
-    lstConfigurations->setAccessibleName(fraConfigurations->title().remove(QLatin1Char('&')));
+    lstConfigurations->setAccessibleName(Mnemonics::Plain(fraConfigurations->title()));
     txtTimeout->setAccessibleDescription(lblUnit->text());
 
     QWidget* chain[] = {lstConfigurations, cmdAdd,     cmdDelete,   txtName,     cboPort,

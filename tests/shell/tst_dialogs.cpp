@@ -23,6 +23,7 @@
 #include "CRegistry.h"
 #include "CTracer.h"
 #include "ClassFactory.h"
+#include "FileSizeLimit.h"
 #include "Language.h"
 #include "ScriptedMessagePresenter.h"
 #include "SettingsFolder.h"
@@ -327,6 +328,31 @@ private slots:
         QCOMPARE(storedNames(), QStringList({"Field", "Lab"}));
     }
 
+    // A store that cannot be written: the reason is shown, nothing is stored, and the dialog stays open.
+    void fullDisk() {
+        store(QStringLiteral("Lab"), 19200);
+        const QByteArray before = SettingsFolder::contents(SettingsFolder::userFile());
+        CDevices devices;
+        ScriptedMessagePresenter presenter({MessageAnswer::Ok});
+        frmDeviceConfig dialog(devices, presenter);
+        dialog.show();
+        QTest::mouseClick(dialog.cmdAdd, Qt::LeftButton);
+        {
+            FileSizeLimit full(before.size() / 2);
+            if (!full.active()) QSKIP("the file size limit cannot be set here");
+            QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown[0].number, 746);
+        QVERIFY(
+            presenter.shown[0].text.startsWith(QStringLiteral("The configurations could not be saved.\r\n")));
+        QCOMPARE(SettingsFolder::contents(SettingsFolder::userFile()), before);
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(storedNames(), QStringList({"Lab", "New configuration"}));
+    }
+
     // Delete without a question; the first remaining one is shown, or the controls go off.
     void deleteAll() {
         store(QStringLiteral("A"), 9600);
@@ -382,7 +408,10 @@ private slots:
         QVERIFY(window.windowTitle().startsWith(QStringLiteral("Monitor \u2014 ")));
         QVERIFY(window.windowTitle().endsWith(QStringLiteral("monitor.log")));
         window.show();
-        QVERIFY(QFontInfo(window.lstMonitor->font()).fixedPitch());
+        // Columns line up: every character is as wide as any other.
+        const QFontMetrics metrics(window.lstMonitor->font());
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiii")),
+                 metrics.horizontalAdvance(QStringLiteral("WWWW")));
 
         window.Copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
