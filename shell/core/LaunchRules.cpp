@@ -17,14 +17,14 @@ LaunchRules::Decision LaunchRules::Decide(const Situation& situation, const Modu
                                           bool offered) {
     if (module.ConnectionRequired) {
         if (!situation.configured)
-            return {Action::Refuse, message(402, kNoConnectionTitle, MessageIcon::Exclamation)};
+            return {Action::Refuse, message(402, kNoConnectionTitle, MessageIcon::Warning)};
         if (!situation.connected) {
             if (offered) return {Action::Stop, std::nullopt};
             return {Action::OfferConnection,
                     message(413, kNoConnectionTitle, MessageIcon::Information, MessageButtons::YesNo)};
         }
         if (situation.simulation && !module.SimulationModeSupported)
-            return {Action::Refuse, message(415, 225, MessageIcon::Exclamation)};
+            return {Action::Refuse, message(415, 225, MessageIcon::Warning)};
     }
     if (module.ModuleCode == QLatin1String(kFirmwareUpdateCode) || situation.firmwareAvailable)
         return {Action::Run, std::nullopt};

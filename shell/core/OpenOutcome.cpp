@@ -7,7 +7,7 @@ namespace {
 constexpr int kConnectionErrorTitle = 409;
 
 ShellMessage connectionError(int text, QStringList args = {}) {
-    return ShellMessage{text, kConnectionErrorTitle, MessageIcon::Exclamation, MessageButtons::Ok,
+    return ShellMessage{text, kConnectionErrorTitle, MessageIcon::Warning, MessageButtons::Ok,
                         std::move(args)};
 }
 

@@ -10,7 +10,7 @@ class FlashAddIn : public QObject, public AddInPlugin {
 public:
     std::unique_ptr<AddIn> CreateAddIn() override {
         return std::make_unique<TestAddIn>(QStringLiteral("Flash add-in"), QStringLiteral("Flash-Add-in"),
-                                           QStringLiteral("FBLU"));
+                                           QStringLiteral("FBLU"), QStringLiteral("Add-in flash"));
     }
 };
 

@@ -10,7 +10,7 @@ class GoodAddIn : public QObject, public AddInPlugin {
 public:
     std::unique_ptr<AddIn> CreateAddIn() override {
         return std::make_unique<TestAddIn>(QStringLiteral("Good add-in"), QStringLiteral("Gutes Add-in"),
-                                           QStringLiteral("TGOD"));
+                                           QStringLiteral("TGOD"), QStringLiteral("Bon add-in"));
     }
 };
 

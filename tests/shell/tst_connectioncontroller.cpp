@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(std::optional<ShellMessage>)
 namespace {
 
 ShellMessage connectionError(int text, QStringList args = {}) {
-    return {text, 409, MessageIcon::Exclamation, MessageButtons::Ok, args};
+    return {text, 409, MessageIcon::Warning, MessageButtons::Ok, args};
 }
 
 }  // namespace

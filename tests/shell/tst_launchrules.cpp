@@ -18,11 +18,11 @@ using Action = LaunchRules::Action;
 ShellMessage launchMessage(int text) {
     switch (text) {
         case 402:
-            return {402, 401, MessageIcon::Exclamation, MessageButtons::Ok, {}};
+            return {402, 401, MessageIcon::Warning, MessageButtons::Ok, {}};
         case 413:
             return {413, 401, MessageIcon::Information, MessageButtons::YesNo, {}};
         case 415:
-            return {415, 225, MessageIcon::Exclamation, MessageButtons::Ok, {}};
+            return {415, 225, MessageIcon::Warning, MessageButtons::Ok, {}};
         case 414:
             return {414, 409, MessageIcon::Critical, MessageButtons::Ok, {}};
         default:
