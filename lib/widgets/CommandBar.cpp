@@ -140,6 +140,8 @@ CommandBand* CommandBar::addBand(const QString& key, qint32 type) {
         mWindow->addToolBar(Qt::TopToolBarArea, created->toolBar());
         connect(created, &CommandBand::dockingChanged, this, &CommandBar::arrangeToolbars);
     }
+    // A widget added to a window already on screen stays hidden until it is shown itself.
+    created->widget()->show();
     watchBand(created);
     return created;
 }
@@ -229,7 +231,8 @@ void CommandBar::arrangeToolbars() {
     });
     QList<bool> hidden;
     for (CommandBand* bandToMove : toolbars) {
-        hidden.append(bandToMove->toolBar()->isHidden());
+        hidden.append(bandToMove->toolBar()->isHidden() &&
+                      bandToMove->toolBar()->testAttribute(Qt::WA_WState_ExplicitShowHide));
         mWindow->removeToolBar(bandToMove->toolBar());
     }
     // Each docking row is a line of its own.

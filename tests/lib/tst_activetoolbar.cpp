@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -83,6 +84,7 @@ private slots:
     void toolWithoutDescriptionLeavesTheStatusBar();
     void menuStatusTipsDoNotWipeTheDescription();
     void toolbarButtonReportsEnterAndExit();
+    void pointerOnASeparatorIsOffTheTool();
     void destroyedManagerRestoresTheStatusBar();
     void windowList();
     void windowListWithoutOtherEntriesHasNoSeparator();
@@ -90,6 +92,8 @@ private slots:
     void layoutRoundTripRestoresAHiddenToolbar();
     void unfitLayoutLeavesTheBars();
     void toolbarsOfTwoRowsGetALineEach();
+    void toolbarVisibilityAsAsked_data();
+    void toolbarVisibilityAsAsked();
 };
 
 void TestActiveToolbar::errorNumbersAndDescriptions_data() {
@@ -412,6 +416,27 @@ void TestActiveToolbar::toolbarButtonReportsEnterAndExit() {
     QCOMPARE(rig.window.statusBar()->currentMessage(), QString());
 }
 
+void TestActiveToolbar::pointerOnASeparatorIsOffTheTool() {
+    Rig rig;
+    rig.manager.AddTool(QString(), QStringLiteral("M"), CommandTool::Menu, QStringLiteral("Menu"));
+    rig.button(QStringLiteral("A"), QStringLiteral("About A"));
+    rig.button(QStringLiteral("B"), QStringLiteral("About B"));
+    rig.manager.MenuAddTool(QStringLiteral("M"), {QStringLiteral("A"), QString(), QStringLiteral("B")});
+    QMenu* menu = rig.bar.tool(QStringLiteral("M"))->dropDownBand()->menu();
+    menu->popup(QPoint(10, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QAction* separator = menu->actions().at(1);
+    QVERIFY(separator->isSeparator());
+    rig.bar.tool(QStringLiteral("A"))->action()->hover();
+    QCOMPARE(rig.window.statusBar()->currentMessage(), QStringLiteral("About A"));
+    const QPointF onSeparator = menu->actionGeometry(separator).center();
+    QMouseEvent move(QEvent::MouseMove, onSeparator, menu->mapToGlobal(onSeparator), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &move);
+    QCOMPARE(rig.window.statusBar()->currentMessage(), QString());
+    menu->hide();
+}
+
 void TestActiveToolbar::destroyedManagerRestoresTheStatusBar() {
     QMainWindow window;
     CommandBar bar(&window);
@@ -562,6 +587,39 @@ void TestActiveToolbar::toolbarsOfTwoRowsGetALineEach() {
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
     QVERIFY(first->toolBar()->geometry().top() < second->toolBar()->geometry().top());
     QVERIFY(rig.window.toolBarBreak(second->toolBar()));
+}
+
+void TestActiveToolbar::toolbarVisibilityAsAsked_data() {
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("allowHiding");
+    QTest::addColumn<bool>("windowShownFirst");
+    QTest::addColumn<bool>("expected");
+    for (bool shownFirst : {false, true}) {
+        const QByteArray when = shownFirst ? "window on screen, " : "window not yet shown, ";
+        QTest::newRow(when + "visible") << true << true << shownFirst << true;
+        QTest::newRow(when + "hidden") << false << true << shownFirst << false;
+        // Visibility is only set where the operator may hide the band.
+        QTest::newRow(when + "hidden but not hideable") << false << false << shownFirst << true;
+    }
+}
+
+void TestActiveToolbar::toolbarVisibilityAsAsked() {
+    QFETCH(bool, visible);
+    QFETCH(bool, allowHiding);
+    QFETCH(bool, windowShownFirst);
+    QFETCH(bool, expected);
+    Rig rig;
+    if (windowShownFirst) {
+        rig.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    }
+    CommandBand* band =
+        rig.manager.AddToolbar(QStringLiteral("T"), QStringLiteral("T"), visible, allowHiding, 2, 1, 1, 1);
+    rig.manager.AddToolbar(QStringLiteral("U"), QStringLiteral("U"), true, true, 1, 1, 1, 1);
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QCOMPARE(band->toolBar()->isVisible(), expected);
+    QCOMPARE(band->toolBar()->toggleViewAction()->isVisible(), allowHiding);
 }
 
 QTEST_MAIN(TestActiveToolbar)

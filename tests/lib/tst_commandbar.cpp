@@ -140,9 +140,13 @@ void TestCommandBar::clearEmptiesTheWindowAndAllowsRebuilding() {
         CommandBand* main = bar.addBand(QStringLiteral("Main"), CommandBand::MenuBar);
         QVERIFY(main);
         main->insertTool(-1, menu);
-        QVERIFY(bar.addBand(QStringLiteral("Tools"), CommandBand::Toolbar));
+        CommandBand* tools = bar.addBand(QStringLiteral("Tools"), CommandBand::Toolbar);
+        QVERIFY(tools);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The second round builds on a window already on screen.
+        QVERIFY(main->widget()->isVisible());
+        QVERIFY(tools->widget()->isVisible());
         QCOMPARE(window.findChildren<QToolBar*>(QStringLiteral("Tools")).size(), 1);
         bar.clear();
         QVERIFY(bar.tools().isEmpty());

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <functional>
 
 #include "CMenu.h"
 #include "CommandBand.h"
@@ -22,12 +23,17 @@ namespace {
 class RecordingCommands : public MenuCommands {
 public:
     QStringList calls;
+    // What the options command does besides being written down, as the main window rebuilds the menus.
+    std::function<void()> onOptions;
     void MenuFileDeviceConfig() override { calls << QStringLiteral("MenuFileDeviceConfig"); }
     void MenuFileOpenConnection() override { calls << QStringLiteral("MenuFileOpenConnection"); }
     void MenuFileCloseConnection() override { calls << QStringLiteral("MenuFileCloseConnection"); }
     void MenuFileSimulation() override { calls << QStringLiteral("MenuFileSimulation"); }
     void MenuFileExit() override { calls << QStringLiteral("MenuFileExit"); }
-    void MenuToolsOptions() override { calls << QStringLiteral("MenuToolsOptions"); }
+    void MenuToolsOptions() override {
+        calls << QStringLiteral("MenuToolsOptions");
+        if (onOptions) onOptions();
+    }
     void MenuHelpUpdate() override { calls << QStringLiteral("MenuHelpUpdate"); }
     void MenuHelpAbout() override { calls << QStringLiteral("MenuHelpAbout"); }
 };
@@ -79,6 +85,10 @@ private slots:
     void descriptionShownAndRestored();
     void enabling();
     void nothingBeforeTheFirstBuild();
+    void keyboardReachesEveryCommand_data();
+    void keyboardReachesEveryCommand();
+    void mnemonicOpensItsMenu();
+    void rebuildFromItsOwnMenuClick();
 };
 
 void TestMenu::commandTable_data() {
@@ -384,6 +394,68 @@ void TestMenu::nothingBeforeTheFirstBuild() {
     // Without a command bar the build leaves nothing behind and does not fail.
     menu.CreateToolBar();
     QVERIFY(!menu.action(QStringLiteral("File")));
+}
+
+void TestMenu::keyboardReachesEveryCommand_data() {
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<QString>("routine");
+    QTest::newRow("configurations") << QKeyCombination(Qt::CTRL, Qt::Key_K) << "MenuFileDeviceConfig";
+    QTest::newRow("open") << QKeyCombination(Qt::CTRL, Qt::Key_O) << "MenuFileOpenConnection";
+    QTest::newRow("close") << QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_O) << "MenuFileCloseConnection";
+    QTest::newRow("options") << QKeyCombination(Qt::CTRL, Qt::Key_Comma) << "MenuToolsOptions";
+    QTest::newRow("about") << QKeyCombination(Qt::Key_F1) << "MenuHelpAbout";
+}
+
+void TestMenu::keyboardReachesEveryCommand() {
+    QFETCH(QKeyCombination, keys);
+    QFETCH(QString, routine);
+    MenuRig rig(LNG_GERMAN);
+    rig.window.show();
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QTest::keyClick(&rig.window, keys.key(), keys.keyboardModifiers());
+    QCOMPARE(rig.commands.calls, QStringList{routine});
+}
+
+void TestMenu::mnemonicOpensItsMenu() {
+    MenuRig rig(LNG_GERMAN);
+    rig.window.show();
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QMenu* extras = rig.tool(QStringLiteral("Tools"))->dropDownBand()->menu();
+    QCOMPARE(rig.window.menuBar()->actions().at(1)->text(), QStringLiteral("&Extras"));
+    QTest::keyClick(&rig.window, Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(extras->isVisible());
+    // Inside the menu the entry's own letter chooses it.
+    QTest::keyClick(extras, Qt::Key_O);
+    QTRY_COMPARE(rig.commands.calls, QStringList{QStringLiteral("MenuToolsOptions")});
+}
+
+void TestMenu::rebuildFromItsOwnMenuClick() {
+    MenuRig rig(LNG_GERMAN);
+    rig.commands.onOptions = [&rig] {
+        SetLanguage(LNG_ITALIAN);
+        rig.menu.CreateToolBar();
+    };
+    rig.window.show();
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QTest::keyClick(&rig.window, Qt::Key_E, Qt::AltModifier);
+    QMenu* extras = rig.tool(QStringLiteral("Tools"))->dropDownBand()->menu();
+    QTRY_VERIFY(extras->isVisible());
+    QTest::keyClick(extras, Qt::Key_O);
+    QTRY_COMPARE(rig.commands.calls, QStringList{QStringLiteral("MenuToolsOptions")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(plain(rig.window.menuBar()->actions().at(1)->text()), QStringLiteral("Strumenti"));
+    QVERIFY(rig.window.menuBar()->isVisible());
+    QVERIFY(rig.bar.band(QStringLiteral("MainToolbar"))->toolBar()->isVisible());
+    // The new menus work like the old ones.
+    QTest::keyClick(&rig.window, Qt::Key_S, Qt::AltModifier);
+    QMenu* strumenti = rig.tool(QStringLiteral("Tools"))->dropDownBand()->menu();
+    QTRY_VERIFY(strumenti->isVisible());
+    rig.commands.onOptions = nullptr;
+    QTest::keyClick(strumenti, Qt::Key_O);
+    QTRY_COMPARE(rig.commands.calls.size(), 2);
 }
 
 QTEST_MAIN(TestMenu)
