@@ -61,6 +61,7 @@ frmMain::frmMain(const WizardEnvironment& environment, QWidget* parent)
     const bool loaded = mConfig.Load();
     setWindowTitle(QStringLiteral("[101]"));
     LocalizeForm(this, exportTexts(), mLanguage, QString::fromLatin1(kAddInCaptionKinds));
+    ctlFileBrowser->setButtonCaption(FStr(exportTexts(), mLanguage, 338));
     setAccessibleNames();
     tmrTimeRemaining.setInterval(3000);
     tmrTimeRemaining.stop();
