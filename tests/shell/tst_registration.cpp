@@ -67,6 +67,12 @@ private slots:
         QVERIFY(cmake.waitForFinished(120000));
         QVERIFY2(cmake.exitCode() == 0, cmake.readAll().constData());
         checkSettings(prefix.path() + QStringLiteral("/etc/lumora"));
+        // The desktop's menu entry and the application icon it names.
+        for (const char* file : {"/share/applications/lumora-tools.desktop",
+                                 "/share/icons/hicolor/scalable/apps/lumora-tools.svg",
+                                 "/share/icons/hicolor/48x48/apps/lumora-tools.png",
+                                 "/share/icons/hicolor/256x256/apps/lumora-tools.png"})
+            QVERIFY2(QFile::exists(prefix.path() + QLatin1String(file)), file);
 
         // The installed command line runs with the installed libraries.
         QProcess lumora;
