@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(second->Version(), QString(LUMORA_VERSION));
         QVERIFY(second->Copyright().contains("Tessaly GmbH"));
         const QByteArray icon = second->Icon();
-        QVERIFY(icon.isEmpty() || icon.startsWith("\x89PNG"));
+        QVERIFY(icon.startsWith("\x89PNG"));
     }
 };
 

@@ -86,7 +86,10 @@ MessagePresenter& frmMain::presenter() {
 
 void frmMain::buildWindow() {
     const QString iconPath = QStringLiteral(":/art/ADDIN_EXPORT.png");
-    if (QFile::exists(iconPath)) setWindowIcon(QIcon(iconPath));
+    QIcon icon;
+    for (const QString& path : {iconPath, QStringLiteral(":/art/ADDIN_EXPORT@2x.png")})
+        if (QFile::exists(path)) icon.addPixmap(QPixmap(path));
+    setWindowIcon(icon);
 
     // Header band: title and description on the base colour, as wizards show them.
     auto* header = new QWidget(this);
@@ -111,7 +114,7 @@ void frmMain::buildWindow() {
     if (QFile::exists(iconPath)) {
         auto* picture = new QLabel(header);
         picture->setObjectName(QStringLiteral("imgHeader"));
-        picture->setPixmap(QIcon(iconPath).pixmap(40, 40));
+        picture->setPixmap(icon.pixmap(32, 32));
         headerLayout->addWidget(picture, 0, Qt::AlignTop);
     }
 
