@@ -66,7 +66,8 @@ private slots:
         QTest::newRow("library in the root") << "/" << true << "/Data";
         QTest::newRow("doubled separators folded") << "/opt//lumora/" << true << "/opt/lumora/Data";
         // An installed library's folder cannot be written by the operator.
-        QTest::newRow("installed, read-only") << "/usr/lib/lumora/addins" << false << "/home/k/Documents/Lumora/Data";
+        QTest::newRow("installed, read-only")
+            << "/usr/lib/lumora/addins" << false << "/home/k/Documents/Lumora/Data";
         QTest::newRow("folder unknown") << "" << true << "/home/k/Documents/Lumora/Data";
     }
     void defaultOutputPath() {
@@ -79,11 +80,16 @@ private slots:
     void storedPathLosesItsTrailingSeparator_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("loaded");
-        QTest::newRow("slash") << "/data/exports/" << "/data/exports";
-        QTest::newRow("backslash") << "C:\\Data\\" << "C:\\Data";
-        QTest::newRow("only the last one") << "/data//" << "/data/";
-        QTest::newRow("file name kept") << "/data/export.xlsx" << "/data/export.xlsx";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("slash") << "/data/exports/"
+                               << "/data/exports";
+        QTest::newRow("backslash") << "C:\\Data\\"
+                                   << "C:\\Data";
+        QTest::newRow("only the last one") << "/data//"
+                                           << "/data/";
+        QTest::newRow("file name kept") << "/data/export.xlsx"
+                                        << "/data/export.xlsx";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void storedPathLosesItsTrailingSeparator() {
         QFETCH(QString, stored);

@@ -31,7 +31,8 @@ private slots:
         QCOMPARE(first->ModuleCode(), QString("DEXP"));
         first->setLanguage(LNG_ENGLISH);
         QCOMPARE(first->Caption(), QString("Data Export"));
-        QCOMPARE(first->Description(), QString("Exports data from the device to a Excel-sheet or to a text file."));
+        QCOMPARE(first->Description(),
+                 QString("Exports data from the device to a Excel-sheet or to a text file."));
         // The language belongs to the library: a second object speaks it too.
         std::unique_ptr<AddIn> second = factory.CreateAddIn(ClassFactory::DataExportClass());
         QCOMPARE(second->Caption(), QString("Data Export"));

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -185,8 +186,14 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("gpsBox");
         QTest::addColumn<QString>("gpsSuffix");
-        QTest::newRow("older firmware, comma-delimited") << "2100" << "gen1" << "chkGPS" << "_gps.txt";
-        QTest::newRow("newer firmware, PCX5") << "2600" << "gen2" << "chkGPS1" << "_gps.wpt";
+        QTest::newRow("older firmware, comma-delimited") << "2100"
+                                                         << "gen1"
+                                                         << "chkGPS"
+                                                         << "_gps.txt";
+        QTest::newRow("newer firmware, PCX5") << "2600"
+                                              << "gen2"
+                                              << "chkGPS1"
+                                              << "_gps.wpt";
     }
     void textWithEachGpsFormat() {
         QFETCH(QString, model);
@@ -200,7 +207,8 @@ private slots:
         run(&instrument.driver, [&](frmMain& w) {
             exportWith(w, true, output, qPrintable(gpsBox), false);
             QCOMPARE(w.currentPage(), 6);
-            QCOMPARE(control<QLabel>(w, "lblResult")->text(), "4 Sets of Data have been exported successfully");
+            QCOMPARE(control<QLabel>(w, "lblResult")->text(),
+                     "4 Sets of Data have been exported successfully");
             QVERIFY(control<QCheckBox>(w, "chkOpenFile")->isEnabled());
             QCOMPARE(control<QPushButton>(w, "cmdClose")->text(), "Close");
             QVERIFY(control<QPushButton>(w, "cmdClose")->isDefault());
@@ -221,11 +229,13 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("older firmware") << "2100" << "gen1"
-                                        << QStringList{"Record ['Qd (mcd/m2/lx)', 'Rl (mcd/m2/lx)']",
-                                                       "1 [137.25, 245.5]", "3 [0, 153.2]", "4 [98, 120]",
-                                                       "5 [150, 300]"};
-        QTest::newRow("newer firmware") << "2600" << "gen2" << QStringList{};
+        QTest::newRow("older firmware")
+            << "2100"
+            << "gen1"
+            << QStringList{"Record ['Qd (mcd/m2/lx)', 'Rl (mcd/m2/lx)']", "1 [137.25, 245.5]", "3 [0, 153.2]",
+                           "4 [98, 120]", "5 [150, 300]"};
+        QTest::newRow("newer firmware") << "2600"
+                                        << "gen2" << QStringList{};
     }
     void workbook() {
         QFETCH(QString, model);
@@ -238,7 +248,8 @@ private slots:
         run(&instrument.driver, [&](frmMain& w) {
             exportWith(w, false, output, nullptr, false);
             QCOMPARE(w.currentPage(), 6);
-            QCOMPARE(control<QLabel>(w, "lblResult")->text(), "4 Sets of Data have been exported successfully");
+            QCOMPARE(control<QLabel>(w, "lblResult")->text(),
+                     "4 Sets of Data have been exported successfully");
             click(w, "cmdClose");
         });
         const QStringList cells = workbookRows(output);
@@ -273,16 +284,18 @@ private slots:
     void communicationFailure_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("fixture");
-        QTest::newRow("older firmware") << "2100" << "gen1";
-        QTest::newRow("newer firmware, during the image") << "2600" << "gen2";
+        QTest::newRow("older firmware") << "2100"
+                                        << "gen1";
+        QTest::newRow("newer firmware, during the image") << "2600"
+                                                          << "gen2";
     }
     void communicationFailure() {
         QFETCH(QString, model);
         QFETCH(QString, fixture);
         const QString log = out.filePath(fixture + "-silent.log");
         Instrument instrument;
-        QVERIFY2(instrument.start({"--model", model, "--records", kData + fixture + ".json", "--stop-after", "10",
-                                   "--command-log", log},
+        QVERIFY2(instrument.start({"--model", model, "--records", kData + fixture + ".json", "--stop-after",
+                                   "10", "--command-log", log},
                                   500),
                  qPrintable(instrument.devsim.errorString()));
         const QString output = out.filePath(fixture + "-silent.txt");
@@ -309,21 +322,25 @@ private slots:
     void deletionAfterSuccess_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("fixture");
-        QTest::newRow("older firmware") << "2100" << "gen1";
-        QTest::newRow("newer firmware") << "2600" << "gen2";
+        QTest::newRow("older firmware") << "2100"
+                                        << "gen1";
+        QTest::newRow("newer firmware") << "2600"
+                                        << "gen2";
     }
     void deletionAfterSuccess() {
         QFETCH(QString, model);
         QFETCH(QString, fixture);
         const QString state = out.filePath(fixture + "-state.json");
         Instrument instrument;
-        QVERIFY2(instrument.start({"--model", model, "--records", kData + fixture + ".json", "--state", state}),
-                 qPrintable(instrument.devsim.errorString()));
+        QVERIFY2(
+            instrument.start({"--model", model, "--records", kData + fixture + ".json", "--state", state}),
+            qPrintable(instrument.devsim.errorString()));
         const QString output = out.filePath(fixture + "-clear.txt");
         run(&instrument.driver, [&](frmMain& w) {
             exportWith(w, true, output, nullptr, true);
             QCOMPARE(w.currentPage(), 6);
-            QCOMPARE(control<QLabel>(w, "lblResult")->text(), "4 Sets of Data have been exported successfully");
+            QCOMPARE(control<QLabel>(w, "lblResult")->text(),
+                     "4 Sets of Data have been exported successfully");
             QVERIFY(w.lastResult().cleared);
             click(w, "cmdClose");
         });
@@ -506,7 +523,8 @@ private slots:
         SmallDisk disk(64);
         if (!disk.isMounted()) QSKIP("no small file system can be mounted here");
         Instrument instrument;
-        QVERIFY2(instrument.start({"--model", "2100", "--generate", "200"}), qPrintable(instrument.devsim.errorString()));
+        QVERIFY2(instrument.start({"--model", "2100", "--generate", "200"}),
+                 qPrintable(instrument.devsim.errorString()));
         QVERIFY(disk.fill());
         run(&instrument.driver, [&](frmMain& w) {
             exportWith(w, false, disk.filePath("full.xlsx"), nullptr, true);
@@ -555,10 +573,11 @@ private slots:
         QCOMPARE(presenter->shown[0].number, 171);
         QCOMPARE(presenter->shown[0].title, "Error cannot be handled");
         QCOMPARE(presenter->shown[0].text,
-                 duringExport ? "There was the following error at the com-driver:\r\n\r\n[8005] Port already open "
-                                "(Function GetDatabaseRecord)\r\n\r\nThe Add-In will be closed."
-                              : "There was the following error at the com-driver:\r\n\r\n[8002] Invalid port number "
-                                "(Function OpenPort)\r\n\r\nThe Add-In will be closed.");
+                 duringExport
+                     ? "There was the following error at the com-driver:\r\n\r\n[8005] Port already open "
+                       "(Function GetDatabaseRecord)\r\n\r\nThe Add-In will be closed."
+                     : "There was the following error at the com-driver:\r\n\r\n[8002] Invalid port number "
+                       "(Function OpenPort)\r\n\r\nThe Add-In will be closed.");
         instrument.driver.ClosePort();
         instrument.devsim.stop();
         QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("recordsRemaining").toInt(-1), 4);
@@ -590,9 +609,10 @@ private slots:
     void everyControlHasAName() {
         run(nullptr, [&](frmMain& w) {
             for (QWidget* widget : w.findChildren<QWidget*>()) {
-                const bool needsName = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                                       qobject_cast<QProgressBar*>(widget) || widget->objectName() == "aniExport" ||
-                                       widget->objectName().startsWith("lbl");
+                const bool needsName =
+                    qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                    qobject_cast<QProgressBar*>(widget) || widget->objectName() == "aniExport" ||
+                    widget->objectName().startsWith("lbl");
                 if (!needsName) continue;
                 QString name = widget->accessibleName();
                 if (auto* b = qobject_cast<QAbstractButton*>(widget); b && name.isEmpty()) name = b->text();
@@ -603,10 +623,74 @@ private slots:
         });
     }
 
+    // Every page as the operator sees it, in each language, for looking at: only when LUMORA_SCREENSHOT_DIR
+    // names a folder (scripts run it under a virtual X server).
+    void pageScreenshots_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("German") << int(LNG_GERMAN) << "de";
+        QTest::newRow("English") << int(LNG_ENGLISH) << "en";
+        QTest::newRow("French") << int(LNG_FRENCH) << "fr";
+        QTest::newRow("Italian") << int(LNG_ITALIAN) << "it";
+    }
+    void pageScreenshots() {
+        QFETCH(int, language);
+        QFETCH(QString, code);
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (folder.isEmpty()) QSKIP("LUMORA_SCREENSHOT_DIR names no folder");
+        QVERIFY(QDir().mkpath(folder));
+        auto save = [&](frmMain& w, const QString& name) {
+            QCoreApplication::processEvents();
+            QVERIFY(w.grab().save(QDir(folder).filePath(QStringLiteral("export-%1-%2.png").arg(code, name))));
+        };
+        QVERIFY(userStore().SaveString({}, "OutputPath", out.filePath(code + "/Messungen/Strasse-A7.txt")));
+        Instrument instrument;
+        QVERIFY2(instrument.start({"--model", "2100", "--generate", "40"}),
+                 qPrintable(instrument.devsim.errorString()));
+        delete presenter;
+        presenter = new ScriptedMessagePresenter({MessageAnswer::Yes});
+        run(
+            &instrument.driver,
+            [&](frmMain& w) {
+                save(w, "1-welcome");
+                click(w, "cmdForward");
+                control<QRadioButton>(w, "optFileFormatText")->click();
+                save(w, "2-format");
+                click(w, "cmdForward");
+                control<QCheckBox>(w, "chkGPS1")->click();
+                save(w, "3-file");
+                click(w, "cmdForward");
+                save(w, "4-options");
+                bool saved = false;
+                connect(control<QProgressBar>(w, "pbrExport"), &QProgressBar::valueChanged, &w,
+                        [&](int value) {
+                            if (saved || value < 20) return;
+                            saved = true;
+                            save(w, "5-export");
+                        });
+                click(w, "cmdForward");
+                save(w, "6-result");
+                click(w, "cmdClose");
+            },
+            language);
+        delete presenter;
+        presenter = new ScriptedMessagePresenter({MessageAnswer::Ok});
+        run(
+            nullptr,
+            [&](frmMain& w) {
+                for (int i = 0; i < 4; ++i) click(w, "cmdForward");
+                QCOMPARE(w.currentPage(), 7);
+                save(w, "7-error");
+                click(w, "cmdClose");
+            },
+            language);
+    }
+
     // The newer instrument's image shows its download before the records are counted.
     void downloadProgressBeforeRecords() {
         Instrument instrument;
-        QVERIFY2(instrument.start({"--model", "2600", "--generate", "300"}), qPrintable(instrument.devsim.errorString()));
+        QVERIFY2(instrument.start({"--model", "2600", "--generate", "300"}),
+                 qPrintable(instrument.devsim.errorString()));
         QStringList seen;
         run(&instrument.driver, [&](frmMain& w) {
             auto* label = control<QLabel>(w, "lblRecordData");

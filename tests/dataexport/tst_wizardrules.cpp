@@ -51,9 +51,12 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("description");
-        QTest::newRow("welcome") << 1 << "Data export assistant" << "Operation manual";
-        QTest::newRow("file") << 3 << "File name" << "Input the name of the export file";
-        QTest::newRow("error") << 7 << "Error" << "Communication error detected";
+        QTest::newRow("welcome") << 1 << "Data export assistant"
+                                 << "Operation manual";
+        QTest::newRow("file") << 3 << "File name"
+                              << "Input the name of the export file";
+        QTest::newRow("error") << 7 << "Error"
+                               << "Communication error detected";
     }
     void pageTexts() {
         QFETCH(int, page);
@@ -72,16 +75,34 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("text name, workbook chosen") << "/data/export.txt" << ".xlsx" << "/data/export.xlsx";
-        QTest::newRow("workbook name, text chosen") << "/data/export.xlsx" << ".txt" << "/data/export.txt";
-        QTest::newRow("already right") << "/data/export.txt" << ".txt" << "/data/export.txt";
+        QTest::newRow("text name, workbook chosen") << "/data/export.txt"
+                                                    << ".xlsx"
+                                                    << "/data/export.xlsx";
+        QTest::newRow("workbook name, text chosen") << "/data/export.xlsx"
+                                                    << ".txt"
+                                                    << "/data/export.txt";
+        QTest::newRow("already right") << "/data/export.txt"
+                                       << ".txt"
+                                       << "/data/export.txt";
         // Letter case counts: the extension is written as the format has it.
-        QTest::newRow("upper case") << "/data/EXPORT.TXT" << ".txt" << "/data/EXPORT.txt";
-        QTest::newRow("no extension") << "/data/Data" << ".xlsx" << "/data/Data.xlsx";
-        QTest::newRow("point in a folder only") << "/da.ta/export" << ".txt" << "/da.ta/export.txt";
-        QTest::newRow("hidden name") << "/data/.export" << ".txt" << "/data/.export.txt";
-        QTest::newRow("empty stays empty") << "" << ".txt" << "";
-        QTest::newRow("a folder stays") << "/data/" << ".txt" << "/data/";
+        QTest::newRow("upper case") << "/data/EXPORT.TXT"
+                                    << ".txt"
+                                    << "/data/EXPORT.txt";
+        QTest::newRow("no extension") << "/data/Data"
+                                      << ".xlsx"
+                                      << "/data/Data.xlsx";
+        QTest::newRow("point in a folder only") << "/da.ta/export"
+                                                << ".txt"
+                                                << "/da.ta/export.txt";
+        QTest::newRow("hidden name") << "/data/.export"
+                                     << ".txt"
+                                     << "/data/.export.txt";
+        QTest::newRow("empty stays empty") << ""
+                                           << ".txt"
+                                           << "";
+        QTest::newRow("a folder stays") << "/data/"
+                                        << ".txt"
+                                        << "/data/";
     }
     void fileNameForFormat() {
         QFETCH(QString, fileName);
@@ -96,7 +117,8 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("no box") << "/data/export.txt" << false << false << "";
         QTest::newRow("PCX5") << "/data/export.txt" << true << false << "File name:  /data/export_gps.wpt";
-        QTest::newRow("comma-delimited") << "/data/export.xlsx" << false << true << "File name:  /data/export_gps.txt";
+        QTest::newRow("comma-delimited")
+            << "/data/export.xlsx" << false << true << "File name:  /data/export_gps.txt";
         QTest::newRow("a folder") << "/data/" << true << false << "";
     }
     void gpsLabel() {
@@ -122,10 +144,14 @@ private slots:
         QTest::addColumn<bool>("toText");
         QTest::newRow("success") << ExportFailure::None << 6 << 0 << MessageIcon::None << false;
         QTest::newRow("no answer") << ExportFailure::Communication << 7 << 0 << MessageIcon::None << false;
-        QTest::newRow("workbook start") << ExportFailure::WorkbookStart << 2 << 401 << MessageIcon::Critical << true;
-        QTest::newRow("workbook row") << ExportFailure::WorkbookRow << 2 << 402 << MessageIcon::Critical << true;
-        QTest::newRow("workbook save") << ExportFailure::WorkbookSave << 2 << 407 << MessageIcon::Critical << true;
-        QTest::newRow("column widths") << ExportFailure::WorkbookFit << 6 << 406 << MessageIcon::Warning << false;
+        QTest::newRow("workbook start")
+            << ExportFailure::WorkbookStart << 2 << 401 << MessageIcon::Critical << true;
+        QTest::newRow("workbook row")
+            << ExportFailure::WorkbookRow << 2 << 402 << MessageIcon::Critical << true;
+        QTest::newRow("workbook save")
+            << ExportFailure::WorkbookSave << 2 << 407 << MessageIcon::Critical << true;
+        QTest::newRow("column widths")
+            << ExportFailure::WorkbookFit << 6 << 406 << MessageIcon::Warning << false;
         QTest::newRow("other") << ExportFailure::Other << 6 << 408 << MessageIcon::Critical << false;
     }
     void afterRun() {
@@ -147,7 +173,8 @@ private slots:
         QTest::addColumn<bool>("cleared");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("openFile");
-        const QString kept = "\n\nThe data could not be deleted from the device. The exported files are kept.";
+        const QString kept =
+            "\n\nThe data could not be deleted from the device. The exported files are kept.";
         QTest::newRow("empty database") << 0 << 0 << ExportFailure::None << false << false
                                         << "Database empty. No data exported." << false;
         QTest::newRow("every record deleted") << 3 << 0 << ExportFailure::None << false << false
@@ -163,9 +190,9 @@ private slots:
         QTest::newRow("columns not fitted") << 5 << 4 << ExportFailure::WorkbookFit << true << false
                                             << "4 Sets of Data have been exported successfully" << true;
         // A file that could not be written is no success, however many records were read.
-        QTest::newRow("file failed") << 5 << 3 << ExportFailure::Other << false << false
-                                     << "The following error appeared while exporting the data’s:\r\n[75] disk full"
-                                     << false;
+        QTest::newRow("file failed")
+            << 5 << 3 << ExportFailure::Other << false << false
+            << "The following error appeared while exporting the data’s:\r\n[75] disk full" << false;
     }
     void resultState() {
         QFETCH(int, count);
@@ -192,8 +219,10 @@ private slots:
                                   << "Excel Files (*.xlsx);;All Files (*)";
         QTest::newRow("German text") << "Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*"
                                      << "Textdateien (*.txt);;Alle Dateien (*)";
-        QTest::newRow("several patterns") << "Pictures|*.png;*.jpg" << "Pictures (*.png *.jpg)";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("several patterns") << "Pictures|*.png;*.jpg"
+                                          << "Pictures (*.png *.jpg)";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void dialogFilter() {
         QFETCH(QString, filter);
@@ -222,7 +251,9 @@ private slots:
         QCOMPARE(int(FileBrowser::check(name.isEmpty() ? name : dir.filePath(name))), check);
     }
 
-    void relativeNamesAreInvalid() { QCOMPARE(FileBrowser::check("export.txt"), FileBrowser::Check::Invalid); }
+    void relativeNamesAreInvalid() {
+        QCOMPARE(FileBrowser::check("export.txt"), FileBrowser::Check::Invalid);
+    }
 
     // The questions the field asks while checking, and what the answers do.
     void validate_data() {
@@ -291,9 +322,9 @@ private slots:
             QVERIFY2(differing > reference.size() / 2, qPrintable(QString::number(language)));
         }
         // The wizard's pages, buttons and messages.
-        for (int n : {101, 161, 162, 171, 172, 202, 301, 302, 303, 304, 313, 314, 315, 323, 324, 325, 326, 327, 329,
-                      330, 333, 334, 335, 336, 337, 338, 339, 343, 344, 345, 346, 347, 353, 357, 366, 367, 373, 374,
-                      375, 376, 377, 378, 379, 421, 422})
+        for (int n : {101, 161, 162, 171, 172, 202, 301, 302, 303, 304, 313, 314, 315, 323, 324,
+                      325, 326, 327, 329, 330, 333, 334, 335, 336, 337, 338, 339, 343, 344, 345,
+                      346, 347, 353, 357, 366, 367, 373, 374, 375, 376, 377, 378, 379, 421, 422})
             QVERIFY2(t.lookup(LNG_ENGLISH + n), qPrintable(QString::number(n)));
         for (int page = 1; page <= kPageCount; ++page) {
             QVERIFY(t.lookup(LNG_ENGLISH + WizardRules::titleText(page)));

@@ -17,7 +17,10 @@ QString AddIn::Caption() const { return addInText(101); }
 QString AddIn::Description() const { return addInText(202); }
 
 QString AddIn::Version() const {
-    return QStringLiteral("%1.%2.%3").arg(LUMORA_VERSION_MAJOR).arg(LUMORA_VERSION_MINOR).arg(LUMORA_VERSION_REVISION);
+    return QStringLiteral("%1.%2.%3")
+        .arg(LUMORA_VERSION_MAJOR)
+        .arg(LUMORA_VERSION_MINOR)
+        .arg(LUMORA_VERSION_REVISION);
 }
 
 QString AddIn::Copyright() const { return QStringLiteral("Copyright \u00A9 2026 Tessaly GmbH"); }

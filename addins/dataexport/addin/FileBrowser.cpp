@@ -56,7 +56,8 @@ QString FileBrowser::dialogFilter(const QString& filter) {
         if (bracket > 0) description.truncate(bracket);
         QString patterns = parts[i + 1];
         // "*.*" means every file here; on systems where names need no point it would miss some.
-        patterns.replace(QLatin1String("*.*"), QLatin1String("*")).replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns.replace(QLatin1String("*.*"), QLatin1String("*"))
+            .replace(QLatin1Char(';'), QLatin1Char(' '));
         result << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     return result.join(QLatin1String(";;"));
@@ -118,8 +119,9 @@ bool FileBrowser::ValidateFileName() {
             emit CreateFolderQuery(QDir::toNativeSeparators(folder), create);
             if (!create) return false;
             if (!QDir().mkpath(folder)) {
-                emit Error(QDir::toNativeSeparators(folder), kFileError,
-                           QStringLiteral("Path/File access error: %1").arg(QDir::toNativeSeparators(folder)));
+                emit Error(
+                    QDir::toNativeSeparators(folder), kFileError,
+                    QStringLiteral("Path/File access error: %1").arg(QDir::toNativeSeparators(folder)));
                 return false;
             }
             return true;
@@ -137,7 +139,8 @@ bool FileBrowser::ValidateFileName() {
 
 void FileBrowser::browse() {
     const QString initial = mInitialSelection.isEmpty() ? FileName() : mInitialSelection;
-    const QString chosen = chooseFile ? chooseFile(this, mDialogTitle, initial, dialogFilter(mFilter)) : QString();
+    const QString chosen =
+        chooseFile ? chooseFile(this, mDialogTitle, initial, dialogFilter(mFilter)) : QString();
     if (chosen.isEmpty()) return;
     setFileName(QDir::toNativeSeparators(chosen));
     mEdit->setFocus();

@@ -27,8 +27,9 @@ QString libraryFolder() {
 #ifdef Q_OS_WIN
     HMODULE module = nullptr;
     wchar_t path[MAX_PATH];
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&libraryFolder), &module))
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&libraryFolder), &module))
         return {};
     const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
     return QFileInfo(QString::fromWCharArray(path, int(length))).absolutePath();

@@ -33,7 +33,8 @@ QString WizardRules::gpsLabel(const QString& fileName, bool pcx5Box, bool commaD
 
 QString WizardRules::changeExtension(const QString& fileName, const QString& extension) {
     if (fileName.isEmpty()) return fileName;
-    const qsizetype slash = qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash =
+        qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     if (slash == fileName.size() - 1) return fileName;  // a folder: nothing to give an extension
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     // A point that starts the name ("/data/.hidden") is no extension.

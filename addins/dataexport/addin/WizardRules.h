@@ -25,7 +25,7 @@ inline constexpr int kPageCount = 7;
 struct ButtonStates {
     bool backEnabled = false;
     bool forwardEnabled = false;
-    int closeText = 0;           // text number of the close button's caption
+    int closeText = 0;            // text number of the close button's caption
     bool forwardDefault = false;  // else the close button is the default
 };
 

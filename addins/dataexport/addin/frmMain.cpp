@@ -94,8 +94,10 @@ void frmMain::buildWindow() {
     // Header band: title and description on the base colour, as wizards show them.
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("fraHeader"));
+    QPalette headerColours = header->palette();
+    headerColours.setColor(QPalette::Window, headerColours.color(QPalette::Base));
+    header->setPalette(headerColours);
     header->setAutoFillBackground(true);
-    header->setBackgroundRole(QPalette::Base);
     lblTitle = new QLabel(header);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = lblTitle->font();
@@ -225,15 +227,16 @@ QWidget* frmMain::buildFilePage() {
     connect(ctlFileBrowser, &FileBrowser::FileNameChanged, this, &frmMain::fileNameChanged);
     connect(chkGPS1, &QCheckBox::clicked, this, &frmMain::gpsBoxClicked);
     connect(chkGPS, &QCheckBox::clicked, this, &frmMain::gpsBoxClicked);
-    connect(ctlFileBrowser, &FileBrowser::CreateFolderQuery, this, [this](const QString& folder, bool& create) {
-        Message m;
-        m.number = 337;
-        m.text = FStr(exportTexts(), mLanguage, 337, folder);
-        m.title = FStr(exportTexts(), mLanguage, 336);
-        m.icon = MessageIcon::Information;
-        m.buttons = MessageButtons::YesNo;
-        create = presenter().show(m) == MessageAnswer::Yes;
-    });
+    connect(ctlFileBrowser, &FileBrowser::CreateFolderQuery, this,
+            [this](const QString& folder, bool& create) {
+                Message m;
+                m.number = 337;
+                m.text = FStr(exportTexts(), mLanguage, 337, folder);
+                m.title = FStr(exportTexts(), mLanguage, 336);
+                m.icon = MessageIcon::Information;
+                m.buttons = MessageButtons::YesNo;
+                create = presenter().show(m) == MessageAnswer::Yes;
+            });
     connect(ctlFileBrowser, &FileBrowser::OverwriteQuery, this, [this](const QString& file, bool& overwrite) {
         Message m;
         m.number = 335;
@@ -470,8 +473,8 @@ void frmMain::enterPage() {
             mConfig.setOutputFormat(text ? 1 : 0);
             ctlFileBrowser->setFilter(FStr(t, mLanguage, text ? 193 : 191));
             ctlFileBrowser->setDefaultExtension(FStr(t, mLanguage, text ? 194 : 192));
-            ctlFileBrowser->setFileName(
-                WizardRules::fileNameForFormat(ctlFileBrowser->FileName(), ctlFileBrowser->DefaultExtension()));
+            ctlFileBrowser->setFileName(WizardRules::fileNameForFormat(ctlFileBrowser->FileName(),
+                                                                       ctlFileBrowser->DefaultExtension()));
             cmdForward->setEnabled(false);
             fileNameChanged();
             ctlFileBrowser->setFocus();
@@ -557,8 +560,8 @@ void frmMain::runExport() {
         QScopedValueRollback<bool> running(mRunning, true);
         bool counting = false;
         // A newer instrument first sends its whole database; its progress shows until records are counted.
-        const QMetaObject::Connection download =
-            connect(mclsDriver, &CDriver::DatabaseImageProgress, this, [&](qint64 received, qint64 announced) {
+        const QMetaObject::Connection download = connect(
+            mclsDriver, &CDriver::DatabaseImageProgress, this, [&](qint64 received, qint64 announced) {
                 if (counting || announced <= 0) return;
                 const int scale = announced > 1000000 ? 1024 : 1;
                 pbrExport->setRange(0, int(announced / scale));
@@ -624,7 +627,8 @@ void frmMain::cmdClose_Click() {
     hide();
     if (mPage == PageResult && chkOpenFile->isChecked() && chkOpenFile->isEnabled() && mEnvironment.openUrl) {
         // The system's program for the file; when there is none, the wizard just closes.
-        mEnvironment.openUrl(QUrl::fromLocalFile(QFileInfo(ctlFileBrowser->FileName().trimmed()).absoluteFilePath()));
+        mEnvironment.openUrl(
+            QUrl::fromLocalFile(QFileInfo(ctlFileBrowser->FileName().trimmed()).absoluteFilePath()));
     }
     unload();
     done(QDialog::Accepted);
