@@ -138,6 +138,8 @@ signals:
     void BeforeExecute(bool& Cancel);
     void AfterExecute(bool Success, qint32 ResponseCode);
     void Busy();
+    // While a newer instrument's database image arrives: the bytes received so far and the size it announced.
+    void DatabaseImageProgress(qint64 Received, qint64 Announced);
 
 private:
     template <typename Work>

@@ -282,6 +282,8 @@ void CDriver::DownloadDatabaseImage() {
             return line;
         };
         while (reception.feed(nextLine())) {
+            if (mCache.announcedSize)
+                emit DatabaseImageProgress(reception.image().usedSize(), *mCache.announcedSize);
             mClock->processEvents();
             guarded("DownloadDatabaseImage", [&] {
                 switch (FlowControl::next(paused, mPort->bytesWaiting())) {

@@ -1,0 +1,74 @@
+#include "CAppConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "CRegistry.h"
+
+namespace LumoraDataExport {
+
+namespace {
+
+// Booleans are stored as the numbers -1 and 0.
+qint32 stored(bool on) { return on ? -1 : 0; }
+
+CRegistry store() {
+    CRegistry registry;
+    registry.setAutoCreateKey(true);
+    registry.setAutoDeleteKey(false);
+    registry.setRootKey(HKEY_CURRENT_USER);
+    registry.setBasePath(CAppConfig::BasePath());
+    return registry;
+}
+
+}  // namespace
+
+CAppConfig::CAppConfig(std::function<bool()> controlHeld, QString libraryFolder, QString documentsFolder)
+    : mControlHeld(std::move(controlHeld)),
+      mLibraryFolder(std::move(libraryFolder)),
+      mDocumentsFolder(std::move(documentsFolder)) {}
+
+QString CAppConfig::BasePath() {
+    return QStringLiteral("Software\\Tessaly GmbH\\Lumora\\AddIns\\DataExport");
+}
+
+QString CAppConfig::WithoutTrailingSeparator(const QString& path) {
+    if (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        return path.chopped(1);
+    return path;
+}
+
+QString CAppConfig::DefaultOutputPath(const QString& libraryFolder, bool libraryFolderWritable,
+                                      const QString& documentsFolder) {
+    // cleanPath folds doubled separators, so a library in the root gives "/Data".
+    if (libraryFolderWritable && !libraryFolder.isEmpty())
+        return QDir::cleanPath(libraryFolder + QStringLiteral("/Data"));
+    return QDir::cleanPath(documentsFolder + QStringLiteral("/Lumora/Data"));
+}
+
+bool CAppConfig::Load() {
+    CRegistry registry = store();
+    // With a Control key held the welcome page shows again, whatever was stored.
+    if (!mControlHeld || !mControlHeld())
+        mSkipStep1 = registry.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
+    mOpenExportFile = registry.LoadLong({}, QStringLiteral("OpenExportFile"), -1) != 0;
+    mOutputFormat = registry.LoadLong({}, QStringLiteral("OutputFormat"), 0);
+    const QFileInfo library(mLibraryFolder);
+    const QString fallback =
+        DefaultOutputPath(mLibraryFolder, library.isDir() && library.isWritable(), mDocumentsFolder);
+    mOutputPath = WithoutTrailingSeparator(registry.LoadString({}, QStringLiteral("OutputPath"), fallback));
+    return registry.LastError().isEmpty();
+}
+
+bool CAppConfig::Save() {
+    CRegistry registry = store();
+    // One transaction: the four values are stored together or not at all.
+    if (!registry.BeginTransaction(true)) return false;
+    registry.SaveLong({}, QStringLiteral("SkipStep1"), stored(mSkipStep1));
+    registry.SaveLong({}, QStringLiteral("OpenExportFile"), stored(mOpenExportFile));
+    registry.SaveLong({}, QStringLiteral("OutputFormat"), mOutputFormat);
+    registry.SaveString({}, QStringLiteral("OutputPath"), mOutputPath);
+    return registry.CommitTransaction();
+}
+
+}  // namespace LumoraDataExport

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace LumoraDataExport {
+
+// The export wizard's four settings in the current user's settings store.
+class CAppConfig {
+public:
+    // `controlHeld` tells whether a Control key is down as the settings load; `libraryFolder` is the folder
+    // the add-in's library lies in, `documentsFolder` the user's documents (both for the default path).
+    CAppConfig(std::function<bool()> controlHeld, QString libraryFolder, QString documentsFolder);
+
+    static QString BasePath();
+    // Where the first export goes: beside the library where that folder may be written (a portable copy),
+    // else in the user's documents, since an installed library's folder is read-only.
+    static QString DefaultOutputPath(const QString& libraryFolder, bool libraryFolderWritable,
+                                     const QString& documentsFolder);
+    // A stored path without the separator it may end with.
+    static QString WithoutTrailingSeparator(const QString& path);
+
+    // False when the store could not be read; the properties then hold the defaults.
+    bool Load();
+    // False when the store could not be written.
+    bool Save();
+
+    bool SkipStep1() const { return mSkipStep1; }
+    void setSkipStep1(bool on) { mSkipStep1 = on; }
+    bool OpenExportFile() const { return mOpenExportFile; }
+    void setOpenExportFile(bool on) { mOpenExportFile = on; }
+    // 0 workbook, 1 text file.
+    qint32 OutputFormat() const { return mOutputFormat; }
+    void setOutputFormat(qint32 format) { mOutputFormat = format; }
+    QString OutputPath() const { return mOutputPath; }
+    void setOutputPath(const QString& path) { mOutputPath = path; }
+
+private:
+    std::function<bool()> mControlHeld;
+    QString mLibraryFolder;
+    QString mDocumentsFolder;
+    bool mSkipStep1 = false;
+    bool mOpenExportFile = true;
+    qint32 mOutputFormat = 0;
+    QString mOutputPath;
+};
+
+}  // namespace LumoraDataExport

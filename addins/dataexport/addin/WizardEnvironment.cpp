@@ -1,0 +1,23 @@
+#include "WizardEnvironment.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include "LibraryLanguage.h"
+
+namespace LumoraDataExport {
+
+WizardEnvironment systemEnvironment() {
+    WizardEnvironment e;
+    e.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    e.controlHeld = [] {
+        // The keys as they are now, not as the last event saw them: the add-in starts from a menu click.
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    };
+    e.libraryFolder = libraryFolder();
+    e.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return e;
+}
+
+}  // namespace LumoraDataExport
