@@ -210,6 +210,7 @@ private slots:
     void opening_data();
     void opening();
     void configurationAddedAndConnecting();
+    void deviceConfigListPicksConfiguration();
     void languageChange_data();
     void languageChange();
     void aboutTree();
@@ -477,6 +478,32 @@ void TestMainWindow::configurationAddedAndConnecting() {
     QCOMPARE(ConnectionIndicator::paintColour(shell.indicator().colour()), QColor(Qt::green));
     QCOMPARE(shell.indicator().accessibleName(), QStringLiteral("Connected to 352100101"));
     QCOMPARE(shell.commands(), kConnected);
+}
+
+// The toolbar's list offers every configuration; the one picked there is the one opened.
+void TestMainWindow::deviceConfigListPicksConfiguration() {
+    Devsim sim;
+    QVERIFY2(sim.start({}), qPrintable(sim.errorString()));
+    QTemporaryDir nowhere;
+    addConfiguration(nowhere.filePath(QStringLiteral("no-such-port")), QStringLiteral("A nowhere"));
+    addConfiguration(sim.port(), QStringLiteral("B instrument"));
+    Shell shell;
+    QVERIFY(shell.start());
+    QComboBox* list = shell.menu().DeviceConfigList();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(0), QStringLiteral("A nowhere"));
+    QCOMPARE(list->itemText(1), QStringLiteral("B instrument"));
+    QCOMPARE(list->currentIndex(), 0);
+    list->setCurrentIndex(1);
+    shell.window->MenuFileOpenConnection();
+    QCOMPARE(shell.presenter.shown.size(), 0);
+    QCOMPARE(shell.statusText(), QStringLiteral("Connected to 352100101"));
+    // Refilled after the configuration dialog, the list starts at its first entry again.
+    whenModal([](QDialog* dialog) { dialog->reject(); });
+    shell.window->MenuFileDeviceConfig();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(shell.window->controller()->SelectedDeviceConfig(), 0);
+    QCOMPARE(shell.menu().DeviceConfigList()->currentIndex(), 0);
 }
 
 // The options dialog, whichever button closes it, rebuilds captions, menus and module list in the
