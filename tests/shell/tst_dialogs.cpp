@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -448,7 +450,15 @@ private slots:
         QStringList entries;
         for (const QAction* action : window.mnuMonitor->actions()) entries << action->text();
         QCOMPARE(entries, QStringList({"&Copy", "&Clear"}));
-        QCOMPARE(window.lstMonitor->contextMenuPolicy(), Qt::CustomContextMenu);
+        // At the screen's corner, and the menu opens from the keyboard too.
+        QCOMPARE(window.pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        window.show();
+        // The platform turns the context-menu key into this event (the offscreen one has no such key).
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                              window.lstMonitor->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(window.lstMonitor, &key);
+        QVERIFY(window.mnuMonitor->isVisible());
+        window.mnuMonitor->close();
     }
 
     void aboutTree() {
