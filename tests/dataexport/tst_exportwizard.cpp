@@ -381,6 +381,20 @@ private slots:
         QCOMPARE(userStore().LoadLong({}, "OpenExportFile", 99), -1);
     }
 
+    // Settings that cannot be read are reported, and the wizard goes on with the defaults.
+    void unreadableSettings() {
+        QVERIFY(QDir().mkpath(SettingsFolder::userFile()));
+        run(nullptr, [&](frmMain& w) {
+            QCOMPARE(w.currentPage(), 1);
+            QCOMPARE(control<FileBrowser>(w, "ctlFileBrowser")->FileName(), library.path() + "/Data");
+            click(w, "cmdClose");
+        });
+        QCOMPARE(presenter->shown.size(), 1);
+        QCOMPARE(presenter->shown[0].text, "Unable to load configuration.");
+        QCOMPARE(presenter->shown[0].title, "Error initializing");
+        QCOMPARE(presenter->shown[0].icon, MessageIcon::Critical);
+    }
+
     void skipStep1_data() {
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("controlHeld");
