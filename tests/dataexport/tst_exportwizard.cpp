@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -617,6 +618,49 @@ private slots:
             QTest::keyClick(&w, Qt::Key_Escape);
             QVERIFY(w.unloaded());
         });
+    }
+
+    // On every page and in every language, each mnemonic leads to one control only.
+    void mnemonicsUniquePerPage_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("German") << int(LNG_GERMAN);
+        QTest::newRow("English") << int(LNG_ENGLISH);
+        QTest::newRow("French") << int(LNG_FRENCH);
+        QTest::newRow("Italian") << int(LNG_ITALIAN);
+    }
+    void mnemonicsUniquePerPage() {
+        QFETCH(int, language);
+        auto mnemonic = [](const QString& text) {
+            const qsizetype at = text.indexOf(QRegularExpression("&[^&]"));
+            return at < 0 ? QString() : text.mid(at + 1, 1).toLower();
+        };
+        run(
+            nullptr,
+            [&](frmMain& w) {
+                auto* pages = control<QStackedWidget>(w, "tabPages");
+                for (int i = 0; i < pages->count(); ++i) {
+                    QStringList keys;
+                    QStringList owners;
+                    auto take = [&](const QString& text, const QString& owner) {
+                        const QString key = mnemonic(text);
+                        if (key.isEmpty()) return;
+                        QVERIFY2(!keys.contains(key),
+                                 qPrintable(QString("page %1: %2 and %3 share &%4")
+                                                .arg(i + 1)
+                                                .arg(owners.value(keys.indexOf(key)), owner, key)));
+                        keys << key;
+                        owners << owner;
+                    };
+                    for (const char* button : {"cmdBack", "cmdForward"})
+                        take(control<QPushButton>(w, button)->text(), button);
+                    for (QAbstractButton* b : pages->widget(i)->findChildren<QAbstractButton*>())
+                        take(b->text(), b->objectName());
+                    for (QLabel* l : pages->widget(i)->findChildren<QLabel*>())
+                        if (l->buddy()) take(l->text(), l->text());
+                }
+                click(w, "cmdClose");
+            },
+            language);
     }
 
     // Screen readers find a name for every control, the wizard's own widgets included.
