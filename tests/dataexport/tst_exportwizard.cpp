@@ -350,6 +350,39 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("recordsRemaining").toInt(-1), 0);
     }
 
+    // An instrument that stops answering once asked to delete: the files are kept and the page says the
+    // records are still there, instead of a plain success.
+    void deletionUnanswered_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("older firmware") << "2100"
+                                        << "gen1";
+        QTest::newRow("newer firmware") << "2600"
+                                        << "gen2";
+    }
+    void deletionUnanswered() {
+        QFETCH(QString, model);
+        QFETCH(QString, fixture);
+        Instrument instrument;
+        QVERIFY2(
+            instrument.start(
+                {"--model", model, "--records", kData + fixture + ".json", "--silent-from-deletion"}, 500),
+            qPrintable(instrument.devsim.errorString()));
+        const QString output = out.filePath(fixture + "-unanswered.txt");
+        run(&instrument.driver, [&](frmMain& w) {
+            exportWith(w, true, output, nullptr, true);
+            QCOMPARE(w.currentPage(), 6);
+            QCOMPARE(
+                control<QLabel>(w, "lblResult")->text(),
+                "4 Sets of Data have been exported successfully\n\nThe data could not be deleted from the "
+                "device. The exported files are kept.");
+            QVERIFY(control<QCheckBox>(w, "chkOpenFile")->isEnabled());
+            click(w, "cmdClose");
+        });
+        const QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     // The settings are written once, as the wizard unloads, with what the operator chose.
     void settingsWrittenAtUnload() {
         Instrument instrument;
