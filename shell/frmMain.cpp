@@ -250,7 +250,8 @@ void frmMain::LoadModuleList() {
         if (!imlModules.contains(entry.ImageKey)) {
             QPixmap picture;
             picture.loadFromData(entry.Icon);
-            imlModules.insert(entry.ImageKey, picture.isNull() ? fallbackModuleIcon() : QIcon(picture));
+            imlModules.insert(entry.ImageKey,
+                              moduleIcon(picture.isNull() ? fallbackModulePicture() : picture));
         }
         auto* item = new QListWidgetItem(imlModules.value(entry.ImageKey), entry.Caption);
         item->setData(Qt::UserRole, entry.ID);
@@ -265,13 +266,21 @@ void frmMain::LoadModuleList() {
                              message.Arguments});
 }
 
-QIcon frmMain::fallbackModuleIcon() const {
-    // The application icon's larger picture, taken at its pixel size, so that the list scales it down
-    // to its own size instead of drawing the small one.
+QPixmap frmMain::fallbackModulePicture() const {
     QPixmap picture = ShellPicture(QStringLiteral("APP_ICON@2x"));
     if (picture.isNull()) picture = ShellPicture(QStringLiteral("APP_ICON"));
-    if (picture.isNull()) return style()->standardIcon(QStyle::SP_FileIcon);
+    if (picture.isNull()) picture = style()->standardIcon(QStyle::SP_FileIcon).pixmap(kModuleIconSize);
+    return picture;
+}
+
+QIcon frmMain::moduleIcon(QPixmap picture) const {
+    // Every add-in at the list's size whatever the size of its picture: a small one would otherwise
+    // stay small beside the others, as an icon never grows by itself.
+    const qreal ratio = lvwModules->devicePixelRatioF();
+    const QSize side = QSize(kModuleIconSize, kModuleIconSize) * ratio;
     picture.setDevicePixelRatio(1.0);
+    if (picture.size() != side) picture = picture.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
     return QIcon(picture);
 }
 

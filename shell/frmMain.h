@@ -98,7 +98,8 @@ private:
     void createMenu();
     void InitStatusBar();
     void LoadModuleList();
-    QIcon fallbackModuleIcon() const;
+    QPixmap fallbackModulePicture() const;
+    QIcon moduleIcon(QPixmap picture) const;
     void layoutModuleItems();
     void fillDeviceConfigCombo();
     void FillDeviceConfigList();

@@ -334,7 +334,8 @@ void TestMainWindow::moduleList() {
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem* item = list->item(row);
         QCOMPARE(item->data(Qt::AccessibleTextRole).toString(), item->text());
-        QVERIFY(!item->icon().isNull());
+        // Large icons, whatever the size of the add-in's picture (the flash add-in's is smaller).
+        QCOMPARE(item->icon().actualSize(list->iconSize()), list->iconSize());
         // The image list holds the icon under "#" and the module's ID.
         QVERIFY(shell.window->moduleImages().contains(
             QStringLiteral("#%1").arg(item->data(Qt::UserRole).toInt())));
