@@ -106,7 +106,10 @@ bool CommandBar::removeTool(const QString& key) {
     for (CommandBand* band : allBands()) band->removeTool(gone);
     detach(gone->action());
     if (mHovered == gone) mHovered = nullptr;
+    // Until it is gone it reports nothing more.
     gone->disconnect(this);
+    gone->action()->disconnect(this);
+    if (gone->comboBox()) gone->comboBox()->disconnect(this);
     // It may be the very tool whose click is being delivered.
     gone->deleteLater();
     return true;

@@ -129,6 +129,10 @@ void TestCommandBar::removedToolLeavesItsBands() {
     QVERIFY(!toolbar->toolBar()->actions().contains(action));
     QVERIFY(!bar.removeTool(QStringLiteral("O")));
     QCOMPARE(bar.lastError(), qint32(CommandBar::CBE_ELEMENT_NOT_FOUND));
+    // Until it is deleted, a removed tool reports no click.
+    QSignalSpy clicks(&bar, &CommandBar::toolClick);
+    action->trigger();
+    QCOMPARE(clicks.size(), 0);
 }
 
 void TestCommandBar::clearEmptiesTheWindowAndAllowsRebuilding() {
