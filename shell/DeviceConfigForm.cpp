@@ -28,7 +28,8 @@ DeviceConfigForm::DeviceConfigForm(CDevices& devices, qint32 language, QList<Sys
 QList<DeviceConfigForm::Choice> DeviceConfigForm::Choices(Field field) const {
     auto texts = [this](std::initializer_list<std::pair<qint32, qint32>> numbered) {
         QList<Choice> choices;
-        for (const auto& [text, value] : numbered) choices.append({FStr(shellTexts(), mLanguage, text), value});
+        for (const auto& [text, value] : numbered)
+            choices.append({FStr(shellTexts(), mLanguage, text), value});
         return choices;
     };
     auto plain = [](std::initializer_list<const char*> values) {
@@ -49,8 +50,8 @@ QList<DeviceConfigForm::Choice> DeviceConfigForm::Choices(Field field) const {
             return choices;
         }
         case BaudField:
-            return plain({"110", "300", "600", "1200", "2400", "9600", "14400", "19200", "28800", "38400", "56000",
-                          "128000", "256000"});
+            return plain({"110", "300", "600", "1200", "2400", "9600", "14400", "19200", "28800", "38400",
+                          "56000", "128000", "256000"});
         case ParityField:
             return texts({{751, 0}, {752, 1}, {753, 2}, {754, 3}, {755, 4}});
         case DataBitsField:
@@ -150,8 +151,10 @@ CDevice DeviceConfigForm::Apply(const Controls& controls, CDevice device) const 
         device.PortName = port->PortName;
     }
     if (const auto baud = selected(BaudField, controls.Baud)) device.Baud = baud->Text.toInt();
-    if (const auto parity = selected(ParityField, controls.Parity)) device.Parity = quint8(parity->Value.toInt());
-    if (const auto bits = selected(DataBitsField, controls.DataBits)) device.DataBits = quint8(bits->Text.toInt());
+    if (const auto parity = selected(ParityField, controls.Parity))
+        device.Parity = quint8(parity->Value.toInt());
+    if (const auto bits = selected(DataBitsField, controls.DataBits))
+        device.DataBits = quint8(bits->Text.toInt());
     if (const auto stop = selected(StopBitsField, controls.StopBits)) device.StopBits = stop->Text.toFloat();
     if (const auto protocol = selected(ProtocolField, controls.Protocol))
         device.Protocol = quint8(protocol->Value.toInt());

@@ -22,7 +22,15 @@ public:
         QString Path;
         QString Description;
     };
-    enum Field { PortField, BaudField, ParityField, DataBitsField, StopBitsField, ProtocolField, TerminationField };
+    enum Field {
+        PortField,
+        BaudField,
+        ParityField,
+        DataBitsField,
+        StopBitsField,
+        ProtocolField,
+        TerminationField
+    };
 
     // The editing controls: the name, the port field's text, the selected entry of each list (an
     // index into Choices(), -1 for none) and the timeout text.

@@ -17,6 +17,7 @@
 #include "FStr.h"
 #include "LocalizeForm.h"
 #include "MessagePresenter.h"
+#include "Mnemonics.h"
 #include "ShellIcons.h"
 #include "ShellLanguage.h"
 #include "ShellTexts.h"
@@ -149,18 +150,18 @@ void frmDeviceConfig::buildControls() {
     layout->addWidget(buttons);
 
     LocalizeForm(this, shellTexts(), MessageLanguage(), QLatin1String(kShellCaptionKinds));
-    DialogSupport::AssignMnemonics({fraConfigurations, cmdAdd, cmdDelete, lblName, lblPort, lblBaud, lblParity,
-                                    lblDataBits, lblStopBits, lblProtocol, lblTermination, lblTimeout, cmdOK,
-                                    cmdCancel});
+    DialogSupport::AssignMnemonics({fraConfigurations, cmdAdd, cmdDelete, lblName, lblPort, lblBaud,
+                                    lblParity, lblDataBits, lblStopBits, lblProtocol, lblTermination,
+                                    lblTimeout, cmdOK, cmdCancel});
     DialogSupport::NameByBuddies(this);
     DialogSupport::AlignLabels({lblName, lblPort, lblBaud, lblParity, lblDataBits, lblStopBits, lblProtocol,
                                 lblTermination, lblTimeout});
-    lstConfigurations->setAccessibleName(fraConfigurations->title().remove(QLatin1Char('&')));
+    lstConfigurations->setAccessibleName(Mnemonics::Plain(fraConfigurations->title()));
     txtTimeout->setAccessibleDescription(lblUnit->text());
 
-    QWidget* chain[] = {lstConfigurations, cmdAdd,      cmdDelete,      txtName,    cboPort,
-                        cboBaud,           cboParity,   cboDataBits,    cboStopBits, cboProtocol,
-                        cboTermination,    txtTimeout,  cmdOK,          cmdCancel};
+    QWidget* chain[] = {lstConfigurations, cmdAdd,     cmdDelete,   txtName,     cboPort,
+                        cboBaud,           cboParity,  cboDataBits, cboStopBits, cboProtocol,
+                        cboTermination,    txtTimeout, cmdOK,       cmdCancel};
     for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
     connect(lstConfigurations, &QListWidget::currentRowChanged, this, &frmDeviceConfig::selectConfiguration);
@@ -187,7 +188,8 @@ void frmDeviceConfig::fillLists() {
     };
     for (const auto& [list, field] : lists) {
         list->clear();
-        for (const DeviceConfigForm::Choice& choice : mForm.Choices(field)) list->addItem(choice.Text, choice.Value);
+        for (const DeviceConfigForm::Choice& choice : mForm.Choices(field))
+            list->addItem(choice.Text, choice.Value);
     }
 }
 
@@ -300,7 +302,8 @@ DeviceConfigForm::Controls frmDeviceConfig::controls() const {
 void frmDeviceConfig::showControls(const DeviceConfigForm::Controls& c) {
     txtName->setText(c.Name);
     const int port = cboPort->findText(c.Port, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (port >= 0) cboPort->setCurrentIndex(port);
+    // A path not in the list is shown with no entry selected, so that picking any entry takes.
+    cboPort->setCurrentIndex(port);
     cboPort->setEditText(c.Port);
     cboBaud->setCurrentIndex(c.Baud);
     cboParity->setCurrentIndex(c.Parity);

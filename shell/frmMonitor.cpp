@@ -47,7 +47,8 @@ frmMonitor::frmMonitor(CTracer& tracer, QWidget* parent) : QWidget(parent, Qt::W
 }
 
 bool frmMonitor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lstMonitor && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+    if (watched == lstMonitor &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
             event->accept();
             if (event->type() == QEvent::KeyPress) Copy();

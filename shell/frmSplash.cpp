@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -20,8 +19,8 @@
 
 namespace {
 
-// The picture at most this size, in device-independent pixels.
-constexpr int kPictureSide = 180;
+// The picture at most this wide, in device-independent pixels; the window is as wide as the brand banner.
+constexpr int kPictureWidth = 400;
 
 QLabel* wrapped(const QString& caption) {
     auto* label = new QLabel(caption);
@@ -42,13 +41,12 @@ frmSplash::frmSplash(qint32 vendor, Clock& clock, QWidget* parent)
     QPixmap picture = ShellPicture(brand.PictureName());
     if (!picture.isNull()) {
         const QSize side = picture.deviceIndependentSize().toSize();
-        if (side.width() > kPictureSide || side.height() > kPictureSide)
-            picture = picture.scaled(QSize(kPictureSide, kPictureSide) * picture.devicePixelRatio(),
-                                     Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (side.width() > kPictureWidth)
+            picture = picture.scaledToWidth(int(kPictureWidth * picture.devicePixelRatio()),
+                                            Qt::SmoothTransformation);
         imgBrand->setPixmap(picture);
     }
     imgBrand->setVisible(!picture.isNull());
-    imgBrand->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     lblTitle = new QLabel(QStringLiteral("[101]"));
     QFont titleFont = lblTitle->font();
@@ -56,9 +54,10 @@ frmSplash::frmSplash(qint32 vendor, Clock& clock, QWidget* parent)
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
     const AppVersion version = ShellVersion();
-    lblVersion = new QLabel(FStr(shellTexts(), language, 106, version.Major, version.Minor, version.Revision));
-    lblCompany = wrapped(FStr(shellTexts(), language, brand.CompanyText()));
-    lblLegal = wrapped(FStr(shellTexts(), language, brand.LegalText()));
+    lblVersion =
+        new QLabel(FStr(shellTexts(), language, 106, version.Major, version.Minor, version.Revision));
+    lblCompany = new QLabel(FStr(shellTexts(), language, brand.CompanyText()));
+    lblLegal = new QLabel(FStr(shellTexts(), language, brand.LegalText()));
     lblNotice1 = wrapped(QStringLiteral("[104]"));
     lblNotice2 = wrapped(QStringLiteral("[105]"));
     for (QLabel* notice : {lblNotice1, lblNotice2}) {
@@ -71,24 +70,23 @@ frmSplash::frmSplash(qint32 vendor, Clock& clock, QWidget* parent)
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Raised);
     frame->setAutoFillBackground(true);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(lblTitle);
-    texts->addWidget(lblVersion);
-    texts->addSpacing(12);
-    texts->addWidget(lblCompany);
-    texts->addWidget(lblLegal);
-    texts->addStretch();
-    texts->addWidget(lblNotice1);
-    texts->addWidget(lblNotice2);
-    auto* body = new QHBoxLayout(frame);
+    // The brand's banner on top, the texts under it.
+    auto* body = new QVBoxLayout(frame);
     body->setContentsMargins(18, 18, 18, 18);
-    body->setSpacing(18);
-    body->addWidget(imgBrand);
-    body->addLayout(texts, 1);
+    body->addWidget(imgBrand, 0, Qt::AlignHCenter);
+    body->addSpacing(picture.isNull() ? 0 : 8);
+    body->addWidget(lblTitle);
+    body->addWidget(lblVersion);
+    body->addSpacing(10);
+    body->addWidget(lblCompany);
+    body->addWidget(lblLegal);
+    body->addSpacing(10);
+    body->addWidget(lblNotice1);
+    body->addWidget(lblNotice2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
-    setFixedWidth(picture.isNull() ? 440 : 440 + kPictureSide);
+    setFixedWidth(kPictureWidth + 2 * 18 + 2);
 
     LocalizeForm(this, shellTexts(), language, QLatin1String(kShellCaptionKinds));
 
@@ -105,7 +103,10 @@ bool frmSplash::ShowDialog(QWidget* frmParent, qint32 intMinDisplayTime) {
     mPreviousOwner = windowHandle()->transientParent();
     if (owner && owner->windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    adjustSize();
+    // As tall as the texts need at the window's width: wrapped notices would get the height they need
+    // at a narrower one, and the labels would spread out.
+    const int height = heightForWidth(width());
+    resize(width(), height > 0 ? height : sizeHint().height());
     if (screen) {
         const QRect ownerFrame = owner ? owner->frameGeometry() : QRect();
         move(SplashPlacement::TopLeft(ownerFrame, size(), screen->availableGeometry()));

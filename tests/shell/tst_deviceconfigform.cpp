@@ -53,7 +53,8 @@ private slots:
         QTest::addColumn<QVariantList>("values");
         QTest::newRow("ports and the system's devices")
             << Form::PortField
-            << QStringList{"COM1:", "COM2:", "COM3:", "COM4:", "/dev/ttyUSB0 (FT232R USB UART)", "/dev/ttyACM0"}
+            << QStringList{"COM1:",       "COM2:", "COM3:", "COM4:", "/dev/ttyUSB0 (FT232R USB UART)",
+                           "/dev/ttyACM0"}
             << QVariantList{1, 2, 3, 4, "/dev/ttyUSB0", "/dev/ttyACM0"};
         QTest::newRow("parity") << Form::ParityField << QStringList{"None", "Even", "Odd", "Mark", "Space"}
                                 << QVariantList{0, 1, 2, 3, 4};
@@ -125,7 +126,8 @@ private slots:
         QTest::newRow("half a hundredth to even") << QTime(0, 0, 1, 5) << QList<qint32>{} << -100;
         // At midnight the time gives 0, the first stored configuration's ID.
         QTest::newRow("midnight") << QTime(0, 0) << QList<qint32>{0, 1, 2} << -1;
-        QTest::newRow("same hundredth twice") << QTime(10, 0) << QList<qint32>{-3600000, -3600001} << -3600002;
+        QTest::newRow("same hundredth twice")
+            << QTime(10, 0) << QList<qint32>{-3600000, -3600001} << -3600002;
     }
     void newId() {
         QFETCH(QTime, now);
@@ -166,10 +168,14 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("portName");
         QTest::addColumn<QString>("text");
-        QTest::newRow("listed") << 3 << "" << "COM3:";
-        QTest::newRow("not listed") << 12 << "" << "COM12:";
-        QTest::newRow("system device") << 1 << "/dev/ttyUSB0" << "/dev/ttyUSB0 (FT232R USB UART)";
-        QTest::newRow("device not present") << 1 << "/dev/ttyGone" << "/dev/ttyGone";
+        QTest::newRow("listed") << 3 << ""
+                                << "COM3:";
+        QTest::newRow("not listed") << 12 << ""
+                                    << "COM12:";
+        QTest::newRow("system device") << 1 << "/dev/ttyUSB0"
+                                       << "/dev/ttyUSB0 (FT232R USB UART)";
+        QTest::newRow("device not present") << 1 << "/dev/ttyGone"
+                                            << "/dev/ttyGone";
     }
     void portText() {
         QFETCH(int, port);
@@ -191,10 +197,18 @@ private slots:
         QTest::addColumn<QString>("baudShown");
         QTest::addColumn<QString>("stopShown");
         QTest::addColumn<QString>("dataShown");
-        QTest::newRow("all listed") << 9600 << 2.0f << 7 << "9600" << "2" << "7";
-        QTest::newRow("one and a half") << 9600 << 1.5f << 8 << "9600" << "1.5" << "8";
-        QTest::newRow("4800 not listed") << 4800 << 1.0f << 8 << "38400" << "1" << "8";
-        QTest::newRow("3 data bits not listed") << 19200 << 1.0f << 3 << "19200" << "1" << "5";
+        QTest::newRow("all listed") << 9600 << 2.0f << 7 << "9600"
+                                    << "2"
+                                    << "7";
+        QTest::newRow("one and a half") << 9600 << 1.5f << 8 << "9600"
+                                        << "1.5"
+                                        << "8";
+        QTest::newRow("4800 not listed") << 4800 << 1.0f << 8 << "38400"
+                                         << "1"
+                                         << "8";
+        QTest::newRow("3 data bits not listed") << 19200 << 1.0f << 3 << "19200"
+                                                << "1"
+                                                << "5";
     }
     void show() {
         QFETCH(qint32, baud);
@@ -325,9 +339,10 @@ private slots:
         QTest::newRow("first letters") << QStringList{"Name", "Port"} << QStringList{"&Name", "&Port"};
         QTest::newRow("word starts next") << QStringList{"Parity", "Port", "Data bits", "Stop bits"}
                                           << QStringList{"&Parity", "P&ort", "&Data bits", "&Stop bits"};
-        QTest::newRow("capitals taken too") << QStringList{"ok", "Open", "O"} << QStringList{"&ok", "O&pen", "O"};
-        QTest::newRow("any letter last") << QStringList{"Baud", "Bits", "Bb"}
-                                         << QStringList{"&Baud", "B&its", "Bb"};
+        QTest::newRow("capitals taken too")
+            << QStringList{"ok", "Open", "O"} << QStringList{"&ok", "O&pen", "O"};
+        QTest::newRow("any letter last")
+            << QStringList{"Baud", "Bits", "Bb"} << QStringList{"&Baud", "B&its", "Bb"};
         QTest::newRow("ampersand kept") << QStringList{"R&D"} << QStringList{"&R&&D"};
         QTest::newRow("accents") << QStringList{"Paramètres", "Élément"}
                                  << QStringList{"&Paramètres", "&Élément"};
@@ -336,7 +351,8 @@ private slots:
         QFETCH(QStringList, captions);
         QFETCH(QStringList, marked);
         QCOMPARE(Mnemonics::Assign(captions), marked);
-        for (qsizetype i = 0; i < captions.size(); ++i) QCOMPARE(Mnemonics::Plain(marked.at(i)), captions.at(i));
+        for (qsizetype i = 0; i < captions.size(); ++i)
+            QCOMPARE(Mnemonics::Plain(marked.at(i)), captions.at(i));
     }
 
 private:

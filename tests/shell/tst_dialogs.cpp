@@ -1,11 +1,12 @@
 // The shell's dialogs as the operator sees them, on the offscreen platform with a scripted presenter
 // and a temporary settings folder: configurations, options, monitor, splash and about box.
 
-#include <QAccessible>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -23,6 +25,7 @@
 #include "CRegistry.h"
 #include "CTracer.h"
 #include "ClassFactory.h"
+#include "FileSizeLimit.h"
 #include "Language.h"
 #include "ScriptedMessagePresenter.h"
 #include "SettingsFolder.h"
@@ -91,7 +94,8 @@ void verifyNamed(QWidget* window) {
         if (widget->parentWidget() && widget->parentWidget()->inherits("QAbstractScrollArea")) continue;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(accessible);
-        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->metaObject()->className()));
+        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
+                 qPrintable(widget->metaObject()->className()));
     }
 }
 
@@ -169,11 +173,20 @@ private slots:
         CDevices devices;
         ScriptedMessagePresenter presenter;
         frmDeviceConfig dialog(devices, presenter);
-        const QList<QWidget*> expected = {dialog.lstConfigurations, dialog.cmdAdd,     dialog.cmdDelete,
-                                          dialog.txtName,           dialog.cboPort,    dialog.cboBaud,
-                                          dialog.cboParity,         dialog.cboDataBits, dialog.cboStopBits,
-                                          dialog.cboProtocol,       dialog.cboTermination, dialog.txtTimeout,
-                                          dialog.cmdOK,             dialog.cmdCancel};
+        const QList<QWidget*> expected = {dialog.lstConfigurations,
+                                          dialog.cmdAdd,
+                                          dialog.cmdDelete,
+                                          dialog.txtName,
+                                          dialog.cboPort,
+                                          dialog.cboBaud,
+                                          dialog.cboParity,
+                                          dialog.cboDataBits,
+                                          dialog.cboStopBits,
+                                          dialog.cboProtocol,
+                                          dialog.cboTermination,
+                                          dialog.txtTimeout,
+                                          dialog.cmdOK,
+                                          dialog.cmdCancel};
         QList<QWidget*> walked;
         QWidget* widget = dialog.lstConfigurations;
         do {
@@ -236,6 +249,29 @@ private slots:
         QCOMPARE(dialog.cboPort->currentText(), QStringLiteral("COM1:"));
     }
 
+    // A configuration on a device path shows the path; picking a numbered port from the list replaces it.
+    void portPathToNumber() {
+        {
+            CDevices devices;
+            CDevice& device = devices.Add();
+            device = CDevice::WithDefaults();
+            device.DisplayName = QStringLiteral("Virtual");
+            device.PortName = QStringLiteral("/dev/pts/7");
+            QVERIFY(devices.Save());
+        }
+        CDevices devices;
+        ScriptedMessagePresenter presenter;
+        frmDeviceConfig dialog(devices, presenter);
+        dialog.show();
+        QCOMPARE(dialog.cboPort->currentText(), QStringLiteral("/dev/pts/7"));
+        dialog.cboPort->setCurrentIndex(0);
+        QCOMPARE(dialog.cboPort->currentText(), QStringLiteral("COM1:"));
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        const CDevice virtualPort = stored(QStringLiteral("Virtual"));
+        QCOMPARE(int(virtualPort.Port), 1);
+        QCOMPARE(virtualPort.PortName, QString());
+    }
+
     // Cancel, Escape and the close box drop every change, in the store and in memory.
     void closingDrops_data() {
         QTest::addColumn<QString>("how");
@@ -281,7 +317,8 @@ private slots:
         QCOMPARE(presenter.shown.size(), 1);
         QCOMPARE(presenter.shown[0].number, 745);
         QCOMPARE(presenter.shown[0].text,
-                 QStringLiteral("Two configurations are named \"Lab\". Each configuration needs a name of its own."));
+                 QStringLiteral(
+                     "Two configurations are named \"Lab\". Each configuration needs a name of its own."));
         QCOMPARE(presenter.shown[0].title, QStringLiteral("Manage device configurations"));
         QCOMPARE(presenter.unscripted, 0);
         QCOMPARE(SettingsFolder::contents(SettingsFolder::userFile()), before);
@@ -291,6 +328,31 @@ private slots:
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(storedNames(), QStringList({"Field", "Lab"}));
+    }
+
+    // A store that cannot be written: the reason is shown, nothing is stored, and the dialog stays open.
+    void fullDisk() {
+        store(QStringLiteral("Lab"), 19200);
+        const QByteArray before = SettingsFolder::contents(SettingsFolder::userFile());
+        CDevices devices;
+        ScriptedMessagePresenter presenter({MessageAnswer::Ok});
+        frmDeviceConfig dialog(devices, presenter);
+        dialog.show();
+        QTest::mouseClick(dialog.cmdAdd, Qt::LeftButton);
+        {
+            FileSizeLimit full(before.size() / 2);
+            if (!full.active()) QSKIP("the file size limit cannot be set here");
+            QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown[0].number, 746);
+        QVERIFY(
+            presenter.shown[0].text.startsWith(QStringLiteral("The configurations could not be saved.\r\n")));
+        QCOMPARE(SettingsFolder::contents(SettingsFolder::userFile()), before);
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(storedNames(), QStringList({"Lab", "New configuration"}));
     }
 
     // Delete without a question; the first remaining one is shown, or the controls go off.
@@ -342,12 +404,16 @@ private slots:
 
     void monitor() {
         QTemporaryDir folder;
-        CTracer tracer(folder.path(), folder.path(), [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 5, 3)); });
+        CTracer tracer(folder.path(), folder.path(),
+                       [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 5, 3)); });
         frmMonitor window(tracer);
         QVERIFY(window.windowTitle().startsWith(QStringLiteral("Monitor \u2014 ")));
         QVERIFY(window.windowTitle().endsWith(QStringLiteral("monitor.log")));
         window.show();
-        QVERIFY(QFontInfo(window.lstMonitor->font()).fixedPitch());
+        // Columns line up: every character is as wide as any other.
+        const QFontMetrics metrics(window.lstMonitor->font());
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiii")),
+                 metrics.horizontalAdvance(QStringLiteral("WWWW")));
 
         window.Copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
@@ -384,7 +450,15 @@ private slots:
         QStringList entries;
         for (const QAction* action : window.mnuMonitor->actions()) entries << action->text();
         QCOMPARE(entries, QStringList({"&Copy", "&Clear"}));
-        QCOMPARE(window.lstMonitor->contextMenuPolicy(), Qt::CustomContextMenu);
+        // At the screen's corner, and the menu opens from the keyboard too.
+        QCOMPARE(window.pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        window.show();
+        // The platform turns the context-menu key into this event (the offscreen one has no such key).
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                              window.lstMonitor->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(window.lstMonitor, &key);
+        QVERIFY(window.mnuMonitor->isVisible());
+        window.mnuMonitor->close();
     }
 
     void aboutTree() {
@@ -421,9 +495,12 @@ private slots:
         QTest::addColumn<qint32>("vendor");
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("legal");
-        QTest::newRow("maker") << 0 << "Kavell GmbH" << "© Kavell GmbH. All rights reserved.";
-        QTest::newRow("second brand") << 1 << "Quillon" << "© Quillon. All rights reserved.";
-        QTest::newRow("any other") << 7 << "Kavell GmbH" << "© Kavell GmbH. All rights reserved.";
+        QTest::newRow("maker") << 0 << "Kavell GmbH"
+                               << "© Kavell GmbH. All rights reserved.";
+        QTest::newRow("second brand") << 1 << "Quillon"
+                                      << "© Quillon. All rights reserved.";
+        QTest::newRow("any other") << 7 << "Kavell GmbH"
+                                   << "© Kavell GmbH. All rights reserved.";
     }
     void brand() {
         QFETCH(qint32, vendor);
@@ -435,15 +512,18 @@ private slots:
         QCOMPARE(splash.lblLegal->text(), legal);
         QCOMPARE(splash.lblTitle->text(), QStringLiteral("Lumora Tools"));
         const AppVersion version = ShellVersion();
-        QCOMPARE(splash.lblVersion->text(),
-                 QStringLiteral("Version %1.%2 (Build %3)").arg(version.Major).arg(version.Minor).arg(version.Revision));
+        QCOMPARE(splash.lblVersion->text(), QStringLiteral("Version %1.%2 (Build %3)")
+                                                .arg(version.Major)
+                                                .arg(version.Minor)
+                                                .arg(version.Revision));
         CInstalledModules none;
         frmAbout about(none, vendor);
         QCOMPARE(about.lblCompany->text(), company);
         QCOMPARE(about.lblLegal->text(), legal);
     }
 
-    // The splash window goes once its minimum time has passed and the start sequence is done, in either order.
+    // The splash window goes once its minimum time has passed and the start sequence is done, in either
+    // order.
     void splashHides_data() {
         QTest::addColumn<bool>("permitFirst");
         QTest::newRow("time first") << false;
