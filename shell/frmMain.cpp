@@ -86,17 +86,15 @@ frmMain::frmMain(Seams seams, QWidget* parent) : QMainWindow(parent), mSeams(std
     lvwModules->setResizeMode(QListView::Adjust);
     lvwModules->setWrapping(true);
     lvwModules->setWordWrap(true);
-    lvwModules->setUniformItemSizes(true);
     lvwModules->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwModules->setTextElideMode(Qt::ElideNone);
-    lvwModules->setSpacing(TwipsToPixels(90, logicalDpiX()));
     lvwModules->viewport()->installEventFilter(this);
     lvwModules->installEventFilter(this);
     connect(lvwModules, &QListWidget::itemDoubleClicked, this, [this] { RunModule(); });
     setCentralWidget(lvwModules);
 
     const QFontMetrics metrics = fontMetrics();
-    resize(metrics.averageCharWidth() * 90, metrics.height() * 30);
+    resize(metrics.averageCharWidth() * 110, metrics.height() * 34);
 }
 
 frmMain::~frmMain() {
@@ -247,20 +245,13 @@ void frmMain::LoadModuleList() {
     ttpMain.reset();
     const ModuleList list = ModuleList::Fill(mInstalledModules, *mSeams.factory, GetLanguage());
 
-    const int iconSide = kModuleIconSize;
-    lvwModules->setIconSize({iconSide, iconSide});
-    // Room for a caption of two lines of about fourteen characters under each icon.
-    const QFontMetrics metrics = lvwModules->fontMetrics();
-    lvwModules->setGridSize({qMax(iconSide * 2, metrics.averageCharWidth() * 16),
-                             iconSide + metrics.lineSpacing() * 3 + metrics.descent()});
-
-    QIcon fallback = ShellIcon(QStringLiteral("APP_ICON"));
-    if (fallback.isNull()) fallback = style()->standardIcon(QStyle::SP_FileIcon);
+    lvwModules->setIconSize({kModuleIconSize, kModuleIconSize});
     for (const ModuleList::Entry& entry : list.Entries) {
         if (!imlModules.contains(entry.ImageKey)) {
             QPixmap picture;
             picture.loadFromData(entry.Icon);
-            imlModules.insert(entry.ImageKey, picture.isNull() ? fallback : QIcon(picture));
+            imlModules.insert(entry.ImageKey,
+                              moduleIcon(picture.isNull() ? fallbackModulePicture() : picture));
         }
         auto* item = new QListWidgetItem(imlModules.value(entry.ImageKey), entry.Caption);
         item->setData(Qt::UserRole, entry.ID);
@@ -268,10 +259,49 @@ void frmMain::LoadModuleList() {
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         lvwModules->addItem(item);
     }
+    layoutModuleItems();
     if (lvwModules->count() > 0) lvwModules->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     for (const ModuleList::Message& message : list.Messages)
         present(ShellMessage{message.Text, message.Title, MessageIcon::Critical, MessageButtons::Ok,
                              message.Arguments});
+}
+
+QPixmap frmMain::fallbackModulePicture() const {
+    QPixmap picture = ShellPicture(QStringLiteral("APP_ICON@2x"));
+    if (picture.isNull()) picture = ShellPicture(QStringLiteral("APP_ICON"));
+    if (picture.isNull()) picture = style()->standardIcon(QStyle::SP_FileIcon).pixmap(kModuleIconSize);
+    return picture;
+}
+
+QIcon frmMain::moduleIcon(QPixmap picture) const {
+    // Every add-in at the list's size whatever the size of its picture: a small one would otherwise
+    // stay small beside the others, as an icon never grows by itself.
+    const qreal ratio = lvwModules->devicePixelRatioF();
+    const QSize side = QSize(kModuleIconSize, kModuleIconSize) * ratio;
+    picture.setDevicePixelRatio(1.0);
+    if (picture.size() != side) picture = picture.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    return QIcon(picture);
+}
+
+void frmMain::layoutModuleItems() {
+    // Each entry as high as its caption needs once wrapped to the cell's width: the list's own measure
+    // takes a caption that fits on one line unwrapped, and then cuts off the second line it draws.
+    const QFontMetrics metrics = lvwModules->fontMetrics();
+    const int textMargin =
+        lvwModules->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvwModules) + 1;
+    const int width = qMax(kModuleIconSize * 2, metrics.averageCharWidth() * 16);
+    int height = kModuleIconSize + metrics.lineSpacing();
+    for (int row = 0; row < lvwModules->count(); ++row) {
+        QListWidgetItem* item = lvwModules->item(row);
+        const QRect text = metrics.boundingRect(QRect(0, 0, width - 2 * textMargin, 100000),
+                                                Qt::TextWordWrap | Qt::AlignHCenter, item->text());
+        const QSize size(width, kModuleIconSize + text.height() + 4 * textMargin);
+        item->setSizeHint(size);
+        height = qMax(height, size.height());
+    }
+    const int gap = TwipsToPixels(90, logicalDpiX());
+    lvwModules->setGridSize({width + gap, height + gap});
 }
 
 std::unique_ptr<AddIn> frmMain::CreateAddIn(const QListWidgetItem* item) {

@@ -98,6 +98,9 @@ private:
     void createMenu();
     void InitStatusBar();
     void LoadModuleList();
+    QPixmap fallbackModulePicture() const;
+    QIcon moduleIcon(QPixmap picture) const;
+    void layoutModuleItems();
     void fillDeviceConfigCombo();
     void FillDeviceConfigList();
     void SetConnection(bool open, bool simulation);

@@ -454,7 +454,7 @@ const TextTable& exportTexts() {
                 {335, "Il file [1] esiste già. Se proseguite, il file verrà sovrascritto."},
                 {336, "Il percorso non esiste"},
                 {337, "Il percorso [1] non esiste. Volete crearlo?"},
-                {338, "S&foglia..."},
+                {338, "Sf&oglia..."},
                 {339, "Nome del file di esportazione"},
                 {341, "Opzioni aggiuntive"},
                 {342, "Scegliete le opzioni aggiuntive per l'esportazione"},

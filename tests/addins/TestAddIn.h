@@ -12,8 +12,13 @@
 // got one), so that a test in the loading program can tell what ran.
 class TestAddIn : public AddIn {
 public:
-    TestAddIn(QString english, QString german, QString code, QString french = {})
-        : mEnglish(english), mGerman(german), mFrench(french.isEmpty() ? english : french), mCode(code) {}
+    // Without `icon` the icon is a text that is no picture.
+    TestAddIn(QString english, QString german, QString code, QString french = {}, QByteArray icon = {})
+        : mEnglish(english),
+          mGerman(german),
+          mFrench(french.isEmpty() ? english : french),
+          mCode(code),
+          mIcon(icon.isEmpty() ? QByteArray("icon of ") + code.toLatin1() : icon) {}
 
     void setLanguage(qint32 Language) override { mLanguage = Language; }
     QString Caption() const override {
@@ -25,7 +30,7 @@ public:
     bool ReconnectRequired() const override { return false; }
     QString Version() const override { return QStringLiteral("1.4"); }
     QString Copyright() const override { return QStringLiteral("Copyright Tessaly GmbH"); }
-    QByteArray Icon() const override { return QByteArray("icon of ") + mCode.toLatin1(); }
+    QByteArray Icon() const override { return mIcon; }
     QString ModuleCode() const override { return mCode; }
     void Run(CDriver* DriverObject) override {
         QCoreApplication* application = QCoreApplication::instance();
@@ -40,5 +45,6 @@ private:
     QString mGerman;
     QString mFrench;
     QString mCode;
+    QByteArray mIcon;
     qint32 mLanguage = LNG_ENGLISH;
 };

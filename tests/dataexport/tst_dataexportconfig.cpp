@@ -121,6 +121,16 @@ private slots:
         QCOMPARE(storedLong("SkipStep1"), -1);
     }
 
+    // A store that cannot be read fails the load; the defaults stand meanwhile.
+    void unreadableStore() {
+        QVERIFY(QDir().mkpath(SettingsFolder::userFile()));
+        CAppConfig c = config();
+        QVERIFY(!c.Load());
+        QCOMPARE(c.OpenExportFile(), true);
+        QCOMPARE(c.OutputPath(), library.path() + "/Data");
+        QVERIFY(!c.Save());
+    }
+
     void propertiesChangeOnlyTheObjectUntilSaved() {
         CAppConfig c = config();
         QVERIFY(c.Load());

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -349,6 +350,39 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("recordsRemaining").toInt(-1), 0);
     }
 
+    // An instrument that stops answering once asked to delete: the files are kept and the page says the
+    // records are still there, instead of a plain success.
+    void deletionUnanswered_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("older firmware") << "2100"
+                                        << "gen1";
+        QTest::newRow("newer firmware") << "2600"
+                                        << "gen2";
+    }
+    void deletionUnanswered() {
+        QFETCH(QString, model);
+        QFETCH(QString, fixture);
+        Instrument instrument;
+        QVERIFY2(
+            instrument.start(
+                {"--model", model, "--records", kData + fixture + ".json", "--silent-from-deletion"}, 500),
+            qPrintable(instrument.devsim.errorString()));
+        const QString output = out.filePath(fixture + "-unanswered.txt");
+        run(&instrument.driver, [&](frmMain& w) {
+            exportWith(w, true, output, nullptr, true);
+            QCOMPARE(w.currentPage(), 6);
+            QCOMPARE(
+                control<QLabel>(w, "lblResult")->text(),
+                "4 Sets of Data have been exported successfully\n\nThe data could not be deleted from the "
+                "device. The exported files are kept.");
+            QVERIFY(control<QCheckBox>(w, "chkOpenFile")->isEnabled());
+            click(w, "cmdClose");
+        });
+        const QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     // The settings are written once, as the wizard unloads, with what the operator chose.
     void settingsWrittenAtUnload() {
         Instrument instrument;
@@ -379,6 +413,20 @@ private slots:
             QVERIFY(w.unloaded());
         });
         QCOMPARE(userStore().LoadLong({}, "OpenExportFile", 99), -1);
+    }
+
+    // Settings that cannot be read are reported, and the wizard goes on with the defaults.
+    void unreadableSettings() {
+        QVERIFY(QDir().mkpath(SettingsFolder::userFile()));
+        run(nullptr, [&](frmMain& w) {
+            QCOMPARE(w.currentPage(), 1);
+            QCOMPARE(control<FileBrowser>(w, "ctlFileBrowser")->FileName(), library.path() + "/Data");
+            click(w, "cmdClose");
+        });
+        QCOMPARE(presenter->shown.size(), 1);
+        QCOMPARE(presenter->shown[0].text, "Unable to load configuration.");
+        QCOMPARE(presenter->shown[0].title, "Error initializing");
+        QCOMPARE(presenter->shown[0].icon, MessageIcon::Critical);
     }
 
     void skipStep1_data() {
@@ -603,6 +651,49 @@ private slots:
             QTest::keyClick(&w, Qt::Key_Escape);
             QVERIFY(w.unloaded());
         });
+    }
+
+    // On every page and in every language, each mnemonic leads to one control only.
+    void mnemonicsUniquePerPage_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("German") << int(LNG_GERMAN);
+        QTest::newRow("English") << int(LNG_ENGLISH);
+        QTest::newRow("French") << int(LNG_FRENCH);
+        QTest::newRow("Italian") << int(LNG_ITALIAN);
+    }
+    void mnemonicsUniquePerPage() {
+        QFETCH(int, language);
+        auto mnemonic = [](const QString& text) {
+            const qsizetype at = text.indexOf(QRegularExpression("&[^&]"));
+            return at < 0 ? QString() : text.mid(at + 1, 1).toLower();
+        };
+        run(
+            nullptr,
+            [&](frmMain& w) {
+                auto* pages = control<QStackedWidget>(w, "tabPages");
+                for (int i = 0; i < pages->count(); ++i) {
+                    QStringList keys;
+                    QStringList owners;
+                    auto take = [&](const QString& text, const QString& owner) {
+                        const QString key = mnemonic(text);
+                        if (key.isEmpty()) return;
+                        QVERIFY2(!keys.contains(key),
+                                 qPrintable(QString("page %1: %2 and %3 share &%4")
+                                                .arg(i + 1)
+                                                .arg(owners.value(keys.indexOf(key)), owner, key)));
+                        keys << key;
+                        owners << owner;
+                    };
+                    for (const char* button : {"cmdBack", "cmdForward"})
+                        take(control<QPushButton>(w, button)->text(), button);
+                    for (QAbstractButton* b : pages->widget(i)->findChildren<QAbstractButton*>())
+                        take(b->text(), b->objectName());
+                    for (QLabel* l : pages->widget(i)->findChildren<QLabel*>())
+                        if (l->buddy()) take(l->text(), l->text());
+                }
+                click(w, "cmdClose");
+            },
+            language);
     }
 
     // Screen readers find a name for every control, the wizard's own widgets included.

@@ -110,6 +110,23 @@ void whenModal(std::function<void(QDialog*)> act) {
     timer->start();
 }
 
+// The pointer's shape of the moment: the hourglass, the ordinary pointer of a message, or none set.
+int overrideCursor() { return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1; }
+
+// Hands every message to the script and notes the pointer it was shown with.
+class CursorNotingPresenter final : public MessagePresenter {
+public:
+    explicit CursorNotingPresenter(MessagePresenter& inner) : mInner(inner) {}
+    MessageAnswer show(const Message& message) override {
+        cursors << overrideCursor();
+        return mInner.show(message);
+    }
+    QList<int> cursors;
+
+private:
+    MessagePresenter& mInner;
+};
+
 // One run of the shell's main window.
 struct Shell {
     explicit Shell(QList<MessageAnswer> answers = {}) : presenter(std::move(answers)) {}
@@ -117,7 +134,7 @@ struct Shell {
     bool start(const QStringList& arguments = {}) {
         frmMain::Seams seams;
         seams.clock = &clock;
-        seams.presenter = &presenter;
+        seams.presenter = &noting;
         seams.factory = &factory;
         seams.createDriver = [] {
             auto driver = std::make_unique<CDriver>();
@@ -159,6 +176,7 @@ struct Shell {
 
     VirtualClock clock;
     ScriptedMessagePresenter presenter;
+    CursorNotingPresenter noting{presenter};
     ClassFactory factory{{QStringLiteral(LUMORA_TEST_PLUGIN_DIR)}};
     QTemporaryDir logFolder;
     QStringList urls;
@@ -192,6 +210,7 @@ private slots:
     void opening_data();
     void opening();
     void configurationAddedAndConnecting();
+    void deviceConfigListPicksConfiguration();
     void languageChange_data();
     void languageChange();
     void aboutTree();
@@ -315,7 +334,8 @@ void TestMainWindow::moduleList() {
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem* item = list->item(row);
         QCOMPARE(item->data(Qt::AccessibleTextRole).toString(), item->text());
-        QVERIFY(!item->icon().isNull());
+        // Large icons, whatever the size of the add-in's picture (the flash add-in's is smaller).
+        QCOMPARE(item->icon().actualSize(list->iconSize()), list->iconSize());
         // The image list holds the icon under "#" and the module's ID.
         QVERIFY(shell.window->moduleImages().contains(
             QStringLiteral("#%1").arg(item->data(Qt::UserRole).toInt())));
@@ -412,6 +432,8 @@ void TestMainWindow::opening() {
         QCOMPARE(message.icon, MessageIcon::Warning);
     }
     QCOMPARE(shown, messages);
+    // A message in the middle of the hourglass is answered with the ordinary pointer.
+    for (int cursor : shell.noting.cursors) QCOMPARE(cursor, int(Qt::ArrowCursor));
     QCOMPARE(shell.statusText(), status);
     QCOMPARE(shell.window->connectionPanel()->label()->accessibleName(), status);
     QCOMPARE(shell.indicator().colour(), connected ? IndicatorColour::Green : IndicatorColour::Red);
@@ -459,6 +481,32 @@ void TestMainWindow::configurationAddedAndConnecting() {
     QCOMPARE(shell.commands(), kConnected);
 }
 
+// The toolbar's list offers every configuration; the one picked there is the one opened.
+void TestMainWindow::deviceConfigListPicksConfiguration() {
+    Devsim sim;
+    QVERIFY2(sim.start({}), qPrintable(sim.errorString()));
+    QTemporaryDir nowhere;
+    addConfiguration(nowhere.filePath(QStringLiteral("no-such-port")), QStringLiteral("A nowhere"));
+    addConfiguration(sim.port(), QStringLiteral("B instrument"));
+    Shell shell;
+    QVERIFY(shell.start());
+    QComboBox* list = shell.menu().DeviceConfigList();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(0), QStringLiteral("A nowhere"));
+    QCOMPARE(list->itemText(1), QStringLiteral("B instrument"));
+    QCOMPARE(list->currentIndex(), 0);
+    list->setCurrentIndex(1);
+    shell.window->MenuFileOpenConnection();
+    QCOMPARE(shell.presenter.shown.size(), 0);
+    QCOMPARE(shell.statusText(), QStringLiteral("Connected to 352100101"));
+    // Refilled after the configuration dialog, the list starts at its first entry again.
+    whenModal([](QDialog* dialog) { dialog->reject(); });
+    shell.window->MenuFileDeviceConfig();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(shell.window->controller()->SelectedDeviceConfig(), 0);
+    QCOMPARE(shell.menu().DeviceConfigList()->currentIndex(), 0);
+}
+
 // The options dialog, whichever button closes it, rebuilds captions, menus and module list in the
 // language then current and leaves the shell not connected; the language is stored at the end.
 void TestMainWindow::languageChange_data() {
@@ -498,6 +546,16 @@ void TestMainWindow::languageChange() {
              shellText(language, 211).remove(QLatin1Char('&')));
     QCOMPARE(shell.statusText(), shellText(language, 163));
     QCOMPARE(shell.moduleCaptions(), modules);
+    // Every caption shows in full under its icon, however it wraps.
+    QListWidget* list = shell.window->modules();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.window.get()));
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        const QRect text = list->fontMetrics().boundingRect(
+            QRect(0, 0, rect.width(), 1000), Qt::TextWordWrap | Qt::AlignHCenter, list->item(row)->text());
+        QVERIFY2(rect.height() >= list->iconSize().height() + text.height(),
+                 qPrintable(QStringLiteral("%1: %2 high").arg(list->item(row)->text()).arg(rect.height())));
+    }
     QCOMPARE(shell.commands(), kNotConnected);
     QVERIFY(!shell.window->driver()->ComPortOpen());
     QCOMPARE(shell.menu().DeviceConfigList()->count(), 1);
@@ -648,11 +706,18 @@ void TestMainWindow::monitor() {
     QCOMPARE(QFileInfo(logFile).absolutePath(), QFileInfo(shell.logFolder.path()).absoluteFilePath());
     QVERIFY(!QFile::exists(logFile));
 
+    // The hourglass shows while the driver talks to the instrument.
+    QList<int> cursors;
+    QObject::connect(shell.window->controller(), &CConnectionController::TraceSend,
+                     [&cursors] { cursors << overrideCursor(); });
     for (int pass = 0; pass < 2; ++pass) {
         shell.window->MenuFileOpenConnection();
         QCOMPARE(shell.commands(), kConnected);
         shell.window->MenuFileCloseConnection();
     }
+    QVERIFY(!cursors.isEmpty());
+    QCOMPARE(cursors, QList<int>(cursors.size(), int(Qt::WaitCursor)));
+    QCOMPARE(overrideCursor(), -1);
     QListWidget* list = shell.window->monitor()->lstMonitor;
     QVERIFY(list);
     QStringList shown;

@@ -48,16 +48,28 @@ QString CAppConfig::DefaultOutputPath(const QString& libraryFolder, bool library
 
 bool CAppConfig::Load() {
     CRegistry registry = store();
-    // With a Control key held the welcome page shows again, whatever was stored.
-    if (!mControlHeld || !mControlHeld())
-        mSkipStep1 = registry.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
-    mOpenExportFile = registry.LoadLong({}, QStringLiteral("OpenExportFile"), -1) != 0;
-    mOutputFormat = registry.LoadLong({}, QStringLiteral("OutputFormat"), 0);
     const QFileInfo library(mLibraryFolder);
     const QString fallback =
         DefaultOutputPath(mLibraryFolder, library.isDir() && library.isWritable(), mDocumentsFolder);
-    mOutputPath = WithoutTrailingSeparator(registry.LoadString({}, QStringLiteral("OutputPath"), fallback));
-    return registry.LastError().isEmpty();
+    // With a Control key held the welcome page shows again, whatever was stored.
+    const bool skip =
+        (!mControlHeld || !mControlHeld()) && registry.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
+    const bool open = registry.LoadLong({}, QStringLiteral("OpenExportFile"), -1) != 0;
+    const qint32 format = registry.LoadLong({}, QStringLiteral("OutputFormat"), 0);
+    const QString path = registry.LoadString({}, QStringLiteral("OutputPath"), fallback);
+    if (!registry.LastError().isEmpty()) {
+        // What an unreadable store gives back is no setting; the wizard goes on with the defaults.
+        mSkipStep1 = false;
+        mOpenExportFile = true;
+        mOutputFormat = 0;
+        mOutputPath = fallback;
+        return false;
+    }
+    mSkipStep1 = skip;
+    mOpenExportFile = open;
+    mOutputFormat = format;
+    mOutputPath = WithoutTrailingSeparator(path);
+    return true;
 }
 
 bool CAppConfig::Save() {
