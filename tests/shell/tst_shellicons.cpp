@@ -19,8 +19,8 @@ private slots:
         QTest::newRow("connect") << "CONNECT" << QSize(24, 24);
         QTest::newRow("disconnect") << "DISCONNECT" << QSize(24, 24);
         QTest::newRow("simulation") << "SIMULATION" << QSize(24, 24);
-        QTest::newRow("export add-in") << "ADDIN_EXPORT" << QSize(32, 32);
-        QTest::newRow("firmware add-in") << "ADDIN_FLASH" << QSize(32, 32);
+        QTest::newRow("export add-in") << "ADDIN_EXPORT" << QSize(48, 48);
+        QTest::newRow("firmware add-in") << "ADDIN_FLASH" << QSize(48, 48);
         QTest::newRow("maker's brand") << "SPLASH_KAVELL" << QSize(400, 240);
         QTest::newRow("second brand") << "SPLASH_QUILLON" << QSize(400, 240);
     }
