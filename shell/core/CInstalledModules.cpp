@@ -43,7 +43,11 @@ bool CInstalledModules::Load(ClassFactory& factory, qint32 language) {
             if (module.ModuleType() == CInstalledModule::Driver) {
                 if (auto driver = factory.CreateDriver(module.ClassName())) {
                     driver->setLanguage(language);
-                    module.setModuleName(driver->GetDriverInfo(DRI_DEVICE_NAME));
+                    // A fresh driver has met no instrument and knows no device name: the about box
+                    // would list a version without a name.
+                    QString name = driver->GetDriverInfo(DRI_DEVICE_NAME);
+                    if (name.isEmpty()) name = driver->GetDriverInfo(DRI_DRIVER_NAME);
+                    module.setModuleName(name);
                     module.setVersion(driver->GetDriverInfo(DRI_VERSION));
                     module.setModuleCode(driver->GetDriverInfo(_DRI_MODULE_CODE));
                 }

@@ -109,7 +109,7 @@ private slots:
             qint32 type;
             QString className, name, version, code;
         } expected[] = {
-            {1, QStringLiteral("HRV2100.CDriver"), driver.GetDriverInfo(DRI_DEVICE_NAME),
+            {1, QStringLiteral("HRV2100.CDriver"), driver.GetDriverInfo(DRI_DRIVER_NAME),
              driver.GetDriverInfo(DRI_VERSION), QStringLiteral("SP2D")},
             {2, QStringLiteral("LumoraTestGood.AddIn"), QStringLiteral("Gutes Add-in"), QStringLiteral("1.4"),
              QStringLiteral("TGOD")},
@@ -130,6 +130,7 @@ private slots:
             ++id;
         }
         QVERIFY(!driver.GetDriverInfo(DRI_VERSION).isEmpty());
+        QVERIFY(!driver.GetDriverInfo(DRI_DRIVER_NAME).isEmpty());
         QCOMPARE(modules.InstalledModuls(2)->ClassName(), QStringLiteral("LumoraTestFlash.AddIn"));
         QVERIFY(!modules.InstalledModuls(6));
     }

@@ -587,7 +587,7 @@ void TestMainWindow::aboutTree() {
     shell.window->MenuHelpAbout();
     CDriver driver;
     QCOMPARE(tree, (QStringList{"Application +", "  Lumora Tools v" LUMORA_VERSION, "Drivers +",
-                                "  " + driver.GetDriverInfo(DRI_DEVICE_NAME) + " v" +
+                                "  " + driver.GetDriverInfo(DRI_DRIVER_NAME) + " v" +
                                     driver.GetDriverInfo(DRI_VERSION),
                                 "Add-Ins +", "  Good add-in v1.4", "  Flash add-in v1.4"}));
 }
