@@ -579,6 +579,9 @@ void frmMain::showPage(int page) {
     mPage = page;
     tabPages->setCurrentIndex(page - 1);
     updateNavigation();
+    // A working page shows itself busy before it starts.
+    if (WizardRules::locksButtons(page)) lockButtons();
+    if (page == PageSearch) aniSearch->setRange(0, 0);
     emit PageChanged(page);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     enterPage();
@@ -630,7 +633,6 @@ void frmMain::enterPage() {
             break;
         case PageFirmware: {
             const int page = mPage;
-            lockButtons();
             mConfig.setSkipStep1(chkSkip1->isChecked());
             ctlFileChooser->setFolder(mConfig.OutputPath());
             if (driverOk()) lblLongVersion->setText(mclsDriver->GetLongVersion());
@@ -642,8 +644,6 @@ void frmMain::enterPage() {
             break;
         }
         case PageSearch:
-            lockButtons();
-            aniSearch->setRange(0, 0);
             searchFirmwareFolder();
             unlockButtons();
             if (mPage == PageSearch) cmdForward_Click();
@@ -687,7 +687,6 @@ void frmMain::enterPage() {
             break;
         }
         case PageDownload: {
-            lockButtons();
             pbrDownload->setValue(0);
             lstDownloadSteps->reset();
             mLastStatusLine = -1;

@@ -58,6 +58,8 @@ public:
         driver.setComPort(sim.port());
         driver.setComInitializeTimeoOut(300);
         driver.setTrace(true);
+        // The shell gives the driver the operator's language, as the add-in's.
+        driver.setLanguage(libraryLanguage());
         openStatus = driver.OpenPortForFirmwareUpdate();
         storeSetting(HKEY_CURRENT_USER, QStringLiteral("OutputPath"), firmwareFolder);
     }
@@ -207,6 +209,31 @@ private slots:
         QCOMPARE(wizard.currentPage(), int(PageCheckback));
         rig.click("cmdForward");
         QCOMPARE(wizard.currentPage(), int(PageFinished));
+        rig.click("cmdClose");
+        QCOMPARE(rig.flashAfterStop(), FirmwareFixture::flat(rig.image, 0x80000));
+    }
+
+    // A download at high speed failed on a line that lost bytes and left the boot loader at its high speed:
+    // the next opening finds it, and the wizard writes the firmware without a power cycle.
+    void retryAfterALoaderLeftAtHighSpeed() {
+        QTemporaryDir dir;
+        Rig rig(dir, {"--model", "2600", "--check-line-speed", "--lose-bytes", "2000:5"});
+        QVERIFY2(rig.started, qPrintable(rig.sim.errorString()));
+        QCOMPARE(rig.openStatus, qint32(OPS_OK));
+        rig.writeFirmware(QStringLiteral("retry.a20"), "HRV-2600 2.07");
+        frmMain& first = rig.open();
+        for (int i = 0; i < 4; ++i) rig.click("cmdForward");
+        QCOMPARE(first.currentPage(), int(PageError));
+        rig.click("cmdClose");
+        rig.driver.ClosePort();
+
+        QCOMPARE(rig.driver.OpenPortForFirmwareUpdate(), qint32(OPS_NO_FIRMWARE));
+        rig.wizard.reset();
+        frmMain& second = rig.open();
+        for (int i = 0; i < 4; ++i) rig.click("cmdForward");
+        QCOMPARE(rig.visited(), (QList<int>{1, 3, 4, 6, 8, 9, 10}));
+        QCOMPARE(second.currentPage(), int(PageFinished));
+        QCOMPARE(rig.presenter.shown.size(), 0);
         rig.click("cmdClose");
         QCOMPARE(rig.flashAfterStop(), FirmwareFixture::flat(rig.image, 0x80000));
     }
@@ -439,17 +466,15 @@ private slots:
 
     // Every page as the operator sees it, written as PNG files when LUMORA_SCREENSHOT_DIR names a folder
     // (run under a real display server for real fonts).
-    void screenshots_data() {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("tag");
-        QTest::newRow("de") << int(LNG_GERMAN) << "de";
-        QTest::newRow("en") << int(LNG_ENGLISH) << "en";
-    }
+    // The language follows the regional settings (LANG) the program runs under.
     void screenshots() {
         const QString out = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
         if (out.isEmpty()) QSKIP("LUMORA_SCREENSHOT_DIR is not set");
-        QFETCH(int, language);
-        QFETCH(QString, tag);
+        const QString tag = QLocale::system().name().left(2);
+        const int language = tag == QLatin1String("de")   ? LNG_GERMAN
+                             : tag == QLatin1String("fr") ? LNG_FRENCH
+                             : tag == QLatin1String("it") ? LNG_ITALIAN
+                                                          : LNG_ENGLISH;
         setLibraryLanguage(language);
         static const char* const names[] = {"welcome", "firmware", "search", "selection", "file", "fileinfo",
                                             "internet", "checkback", "download", "finished", "error"};
@@ -475,7 +500,7 @@ private slots:
             });
             bool downloadShot = false;
             connect(rig.child<QProgressBar>("pbrDownload"), &QProgressBar::valueChanged, &w, [&](int value) {
-                if (value >= 50 && !downloadShot) {
+                if (value > 8 && !downloadShot) {
                     downloadShot = true;
                     save(w, PageDownload);
                 }
@@ -490,16 +515,16 @@ private slots:
             save(w, PageFile);
             rig.click("cmdForward");
             save(w, PageFileInfo);
+            rig.click("cmdForward");
+            save(w, PageCheckback);
             rig.click("cmdBack");
             rig.child<QRadioButton>("optInternet")->setChecked(true);
             rig.click("cmdForward");
             rig.click("cmdSearchUpdate");
             save(w, PageInternet);
-            rig.click("cmdBack");
-            rig.child<QRadioButton>("optExisting")->setChecked(true);
             rig.click("cmdForward");
-            save(w, PageCheckback);
             rig.click("cmdForward");
+            QCOMPARE(w.currentPage(), int(PageFinished));
             save(w, PageFinished);
         }
         {
