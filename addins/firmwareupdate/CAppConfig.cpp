@@ -45,8 +45,7 @@ QString CAppConfig::DefaultOutputPath(const QString& libraryFolder, bool library
 bool CAppConfig::Load() {
     CRegistry user = store(HKEY_CURRENT_USER);
     // With a Control key held the welcome page shows again, whatever was stored.
-    if (!mControlHeld || !mControlHeld())
-        mSkipStep1 = user.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
+    if (!mControlHeld || !mControlHeld()) mSkipStep1 = user.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
     const QFileInfo library(mLibraryFolder);
     const QString fallback =
         DefaultOutputPath(mLibraryFolder, library.isDir() && library.isWritable(), mDocumentsFolder);

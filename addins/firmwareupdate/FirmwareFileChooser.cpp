@@ -47,7 +47,9 @@ void FirmwareFileChooser::setButtonCaption(const QString& caption) { mButton->se
 
 QString FirmwareFileChooser::text() const { return mEdit->text(); }
 
-void FirmwareFileChooser::setFileName(const QString& fileName) { mEdit->setText(QDir::toNativeSeparators(fileName)); }
+void FirmwareFileChooser::setFileName(const QString& fileName) {
+    mEdit->setText(QDir::toNativeSeparators(fileName));
+}
 
 QString FirmwareFileChooser::FileName() const {
     const QString typed = QDir::fromNativeSeparators(mEdit->text().trimmed());
@@ -70,7 +72,8 @@ bool FirmwareFileChooser::isUsable() const {
 
 void FirmwareFileChooser::browse() {
     const QString start = isUsable() ? FileName() : mFolder;
-    const QString chosen = chooseFile ? chooseFile(window(), mDialogTitle, start, dialogFilter(mFilter)) : QString();
+    const QString chosen =
+        chooseFile ? chooseFile(window(), mDialogTitle, start, dialogFilter(mFilter)) : QString();
     if (chosen.isEmpty()) return;
     QString name = chosen;
     if (QFileInfo(name).suffix().isEmpty() && !mDefaultExtension.isEmpty() && !QFileInfo(name).exists())

@@ -44,7 +44,8 @@ public:
     QPushButton* button() const { return mButton; }
 
     // Chooses a file (the browse button); a file dialog unless replaced (tests). Empty for none.
-    std::function<QString(QWidget* parent, const QString& title, const QString& folder, const QString& filter)>
+    std::function<QString(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filter)>
         chooseFile;
 
 signals:

@@ -33,8 +33,8 @@ public:
                               bool firmwareAvailable);
     // The files in `folder` matching `patterns` ("*.a20;*.fwb", whatever their case), in name order,
     // each inspected by `inspect`.
-    static FoundFirmware searchFolder(const QString& folder, const QString& patterns, const QString& shortVersion,
-                                      bool firmwareAvailable,
+    static FoundFirmware searchFolder(const QString& folder, const QString& patterns,
+                                      const QString& shortVersion, bool firmwareAvailable,
                                       const std::function<FirmwareCandidate(const QString&)>& inspect);
 };
 

@@ -9,7 +9,9 @@ class FlashPlugin : public QObject, public AddInPlugin {
     Q_PLUGIN_METADATA(IID LumoraAddInPlugin_iid FILE "FlashPlugin.json")
     Q_INTERFACES(AddInPlugin)
 public:
-    std::unique_ptr<::AddIn> CreateAddIn() override { return std::make_unique<LumoraFirmwareUpdate::AddIn>(); }
+    std::unique_ptr<::AddIn> CreateAddIn() override {
+        return std::make_unique<LumoraFirmwareUpdate::AddIn>();
+    }
 };
 
 #include "FlashPlugin.moc"

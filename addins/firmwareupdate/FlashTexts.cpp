@@ -11,7 +11,8 @@ const TextTable& flashTexts() {
             LNG_GERMAN,
             {
                 {101, "Firmware-Update"},
-                {102, "Zeigt Informationen zur Firmware an und ermöglicht das Laden neuer Firmware-Versionen"},
+                {102,
+                 "Zeigt Informationen zur Firmware an und ermöglicht das Laden neuer Firmware-Versionen"},
                 {161, "Die Konfiguration konnte nicht geladen werden."},
                 {162, "Fehler bei der Initialisierung"},
                 {171,
@@ -32,7 +33,8 @@ const TextTable& flashTexts() {
                 {311, "Firmware-Update-Assistent"},
                 {312, "Bedienungsanleitung"},
                 {313,
-                 "Dieser Assistent hilft Ihnen, eine neue Firmware in Ihr Gerät zu laden. Er zeigt die Firmware "
+                 "Dieser Assistent hilft Ihnen, eine neue Firmware in Ihr Gerät zu laden. Er zeigt die "
+                 "Firmware "
                  "im Gerät an, sucht eine passende Firmware-Datei auf Ihrem Computer oder im Internet und "
                  "überträgt sie in das Gerät."},
                 {314,
@@ -109,7 +111,8 @@ const TextTable& flashTexts() {
                 {422, "Verfügbare Firmware-Dateien werden gesucht..."},
                 {441, "Internet-Update"},
                 {442, "Im Internet nach einer neueren Version suchen"},
-                {443, "Klicken Sie auf „Update suchen“, um im Internet nach einer neueren Firmware zu suchen."},
+                {443,
+                 "Klicken Sie auf „Update suchen“, um im Internet nach einer neueren Firmware zu suchen."},
                 {444, "&Update suchen"},
                 {445, "Verbindung zum Internet herstellen"},
                 {446, "Nach neuerer Version suchen"},
@@ -118,8 +121,7 @@ const TextTable& flashTexts() {
                  "Die Verbindung zum Internet konnte nicht hergestellt werden. Bitte prüfen Sie Ihre "
                  "Internetverbindung und versuchen Sie es erneut.\\n\\nStatus:\\n[1] ([2])"},
                 {452, "Es wurde keine neuere Version gefunden.  "},
-                {453,
-                 "Folgende neuere Version wurde im Internet gefunden:\\n\\n[1]\\nVersion [2]\\n\\n[3]"},
+                {453, "Folgende neuere Version wurde im Internet gefunden:\\n\\n[1]\\nVersion [2]\\n\\n[3]"},
                 {454, "Die aus dem Internet geladene Datei ist ungültig. Bitte versuchen Sie es erneut."},
                 {461, "Schritte des Downloads"},
                 {462, "Fortschritt des Downloads"},
@@ -137,7 +139,8 @@ const TextTable& flashTexts() {
             LNG_ENGLISH,
             {
                 {101, "Firmware Update"},
-                {102, "Indicates information on the firmware and permits the download of new firmware-versions"},
+                {102,
+                 "Indicates information on the firmware and permits the download of new firmware-versions"},
                 {161, "Unable to load configuration."},
                 {162, "Error initializing"},
                 {171,
@@ -158,8 +161,10 @@ const TextTable& flashTexts() {
                 {311, "Firmware update assistant"},
                 {312, "Operation manual"},
                 {313,
-                 "This assistant helps you to load new firmware into your device. It shows the firmware in the "
-                 "device, looks for a suitable firmware file on your computer or on the internet and writes it "
+                 "This assistant helps you to load new firmware into your device. It shows the firmware in "
+                 "the "
+                 "device, looks for a suitable firmware file on your computer or on the internet and writes "
+                 "it "
                  "into the device."},
                 {314, "Click \"Next\" to go to the next step, or \"Back\" to go one step back."},
                 {315, "&Skip this step in the future"},
@@ -206,7 +211,8 @@ const TextTable& flashTexts() {
                 {372, "Firmware update successful"},
                 {373, "The firmware update was finished successful"},
                 {374,
-                 "If the device did not restart by itself, switch it off and on again. If the new firmware does "
+                 "If the device did not restart by itself, switch it off and on again. If the new firmware "
+                 "does "
                  "not start correctly, repeat the update."},
                 {381, "Error"},
                 {382, "Communication error detected"},
@@ -237,10 +243,12 @@ const TextTable& flashTexts() {
                 {446, "Check for newer version"},
                 {447, "Download firmware file"},
                 {451,
-                 "The connection to the internet could not be established. Please check your connection to the "
+                 "The connection to the internet could not be established. Please check your connection to "
+                 "the "
                  "internet and try it again.\\n\\nState:\\n[1] ([2])"},
                 {452, "No newer version was found.  "},
-                {453, "The following newer version was found in the internet:\\n\\n[1]\\nVersion [2]\\n\\n[3]"},
+                {453,
+                 "The following newer version was found in the internet:\\n\\n[1]\\nVersion [2]\\n\\n[3]"},
                 {454, "The file downloaded by the internet is invalid. Please try it again."},
                 {461, "Steps of the download"},
                 {462, "Download progress"},
@@ -259,7 +267,8 @@ const TextTable& flashTexts() {
             {
                 {101, "Mise à jour du micrologiciel"},
                 {102,
-                 "Affiche des informations sur le micrologiciel et permet de charger de nouvelles versions du "
+                 "Affiche des informations sur le micrologiciel et permet de charger de nouvelles versions "
+                 "du "
                  "micrologiciel"},
                 {161, "Impossible de charger la configuration."},
                 {162, "Erreur d'initialisation"},
@@ -281,8 +290,10 @@ const TextTable& flashTexts() {
                 {311, "Assistant de mise à jour du micrologiciel"},
                 {312, "Mode d'emploi"},
                 {313,
-                 "Cet assistant vous aide à charger un nouveau micrologiciel dans votre appareil. Il affiche le "
-                 "micrologiciel de l'appareil, cherche un fichier de micrologiciel adapté sur votre ordinateur "
+                 "Cet assistant vous aide à charger un nouveau micrologiciel dans votre appareil. Il affiche "
+                 "le "
+                 "micrologiciel de l'appareil, cherche un fichier de micrologiciel adapté sur votre "
+                 "ordinateur "
                  "ou sur Internet et l'écrit dans l'appareil."},
                 {314,
                  "Cliquez sur « Suivant » pour passer à l'étape suivante ou sur « Précédent » pour revenir "
@@ -369,7 +380,9 @@ const TextTable& flashTexts() {
                  "La connexion à Internet n'a pas pu être établie. Vérifiez votre connexion à Internet et "
                  "réessayez.\\n\\nÉtat :\\n[1] ([2])"},
                 {452, "Aucune version plus récente n'a été trouvée.  "},
-                {453, "La version plus récente suivante a été trouvée sur Internet :\\n\\n[1]\\nVersion [2]\\n\\n[3]"},
+                {453,
+                 "La version plus récente suivante a été trouvée sur Internet :\\n\\n[1]\\nVersion "
+                 "[2]\\n\\n[3]"},
                 {454, "Le fichier téléchargé depuis Internet n'est pas valide. Veuillez réessayer."},
                 {461, "Étapes du chargement"},
                 {462, "Progression du chargement"},
@@ -408,10 +421,14 @@ const TextTable& flashTexts() {
                 {311, "Assistente per l'aggiornamento del firmware"},
                 {312, "Istruzioni"},
                 {313,
-                 "Questo assistente vi aiuta a caricare un nuovo firmware nello strumento. Mostra il firmware "
-                 "dello strumento, cerca un file firmware adatto sul computer o in Internet e lo scrive nello "
+                 "Questo assistente vi aiuta a caricare un nuovo firmware nello strumento. Mostra il "
+                 "firmware "
+                 "dello strumento, cerca un file firmware adatto sul computer o in Internet e lo scrive "
+                 "nello "
                  "strumento."},
-                {314, "Fate clic su «Avanti» per passare al passo successivo o su «Indietro» per tornare indietro."},
+                {314,
+                 "Fate clic su «Avanti» per passare al passo successivo o su «Indietro» per tornare "
+                 "indietro."},
                 {315, "&Salta questo passo in futuro"},
                 {321, "Firmware attuale"},
                 {322, "Informazioni sul firmware attuale"},
@@ -434,7 +451,8 @@ const TextTable& flashTexts() {
                 {348, "Verifica del file firmware..."},
                 {349, "[1] byte"},
                 {350,
-                 "Il file [1] non è un file firmware valido.\\n\\nTornate indietro e modificate la selezione."},
+                 "Il file [1] non è un file firmware valido.\\n\\nTornate indietro e modificate la "
+                 "selezione."},
                 {351, "Conferma"},
                 {352, "Verificare il firmware selezionato"},
                 {353, "Volete sostituire la versione"},
@@ -457,7 +475,8 @@ const TextTable& flashTexts() {
                 {372, "Aggiornamento del firmware riuscito"},
                 {373, "L'aggiornamento del firmware è stato completato con successo."},
                 {374,
-                 "Se lo strumento non si è riavviato da solo, spegnetelo e riaccendetelo. Se il nuovo firmware "
+                 "Se lo strumento non si è riavviato da solo, spegnetelo e riaccendetelo. Se il nuovo "
+                 "firmware "
                  "non si avvia correttamente, ripetete l'aggiornamento."},
                 {381, "Errore"},
                 {382, "Rilevato un errore di comunicazione"},
@@ -493,7 +512,9 @@ const TextTable& flashTexts() {
                  "Impossibile stabilire la connessione a Internet. Verificate la connessione a Internet e "
                  "riprovate.\\n\\nStato:\\n[1] ([2])"},
                 {452, "Non è stata trovata alcuna versione più recente.  "},
-                {453, "In Internet è stata trovata la seguente versione più recente:\\n\\n[1]\\nVersione [2]\\n\\n[3]"},
+                {453,
+                 "In Internet è stata trovata la seguente versione più recente:\\n\\n[1]\\nVersione "
+                 "[2]\\n\\n[3]"},
                 {454, "Il file scaricato da Internet non è valido. Riprovate."},
                 {461, "Passi del caricamento"},
                 {462, "Avanzamento del caricamento"},

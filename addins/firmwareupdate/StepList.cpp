@@ -72,7 +72,9 @@ void StepList::setText(int line, const QString& text) {
     describe(line);
 }
 
-QString StepList::text(int line) const { return line >= 0 && line < count() ? mTexts[line]->text() : QString(); }
+QString StepList::text(int line) const {
+    return line >= 0 && line < count() ? mTexts[line]->text() : QString();
+}
 
 void StepList::reset() {
     for (int i = 0; i < count(); ++i) setTicked(i, false);

@@ -54,14 +54,17 @@ public:
     static int titleText(int page);
     static int descriptionText(int page);
     // Pages that work on entry and keep the buttons locked meanwhile.
-    static bool locksButtons(int page) { return page == PageFirmware || page == PageSearch || page == PageDownload; }
+    static bool locksButtons(int page) {
+        return page == PageFirmware || page == PageSearch || page == PageDownload;
+    }
 
     // The number in a version text: what follows the first blank (or the whole text without one), read with
     // the point as the decimal separator whatever the user's locale; 0 when it holds no number.
     static float versionNumber(const QString& text);
     // Whether writing the firmware of `newVersionText` goes back behind the instrument's `shortVersion`.
     static bool isDowngrade(const QString& shortVersion, const QString& newVersionText);
-    // Whether a file may be written into the instrument (an instrument without firmware takes any valid file).
+    // Whether a file may be written into the instrument (an instrument without firmware takes any valid
+    // file).
     static bool fits(bool fileIsValid, const QString& identification, bool firmwareAvailable,
                      const QString& shortVersion);
     // A name the file chooser may go on with: no wildcards.

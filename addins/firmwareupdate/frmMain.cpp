@@ -460,9 +460,11 @@ QWidget* frmMain::buildErrorPage() {
 void frmMain::setAccessibleNames() {
     lblTitle->setAccessibleName(lblTitle->text());
     chkSkip1->setAccessibleName(withoutMnemonic(chkSkip1->text()));
-    for (QRadioButton* o : {optExisting, optOtherFile, optInternet}) o->setAccessibleName(withoutMnemonic(o->text()));
+    for (QRadioButton* o : {optExisting, optOtherFile, optInternet})
+        o->setAccessibleName(withoutMnemonic(o->text()));
     for (QPushButton* b : {cmdBack, cmdForward, cmdClose, cmdSearchUpdate})
-        b->setAccessibleName(withoutMnemonic(b->text()).remove(QLatin1Char('<')).remove(QLatin1Char('>')).trimmed());
+        b->setAccessibleName(
+            withoutMnemonic(b->text()).remove(QLatin1Char('<')).remove(QLatin1Char('>')).trimmed());
     ctlFileChooser->setAccessibleName(withoutMnemonic(lblChooseFile->text()));
     ctlFileChooser->edit()->setAccessibleName(withoutMnemonic(lblChooseFile->text()));
     ctlFileChooser->button()->setAccessibleName(withoutMnemonic(ctlFileChooser->button()->text()));
@@ -565,7 +567,8 @@ void frmMain::cmdForward_Click() {
     if (mPage == PageWelcome) mConfig.setSkipStep1(chkSkip1->isChecked());
     const NextStep step = WizardRules::next(mPage, mFirmwareAvailable, source());
     if (step.pointChooserAtOutputPath) ctlFileChooser->setFolder(mConfig.OutputPath());
-    if (step.resetDownloadLine) lstDownloadSteps->setText(4, text(368).replace(QStringLiteral("[1]"), QStringLiteral("0")));
+    if (step.resetDownloadLine)
+        lstDownloadSteps->setText(4, text(368).replace(QStringLiteral("[1]"), QStringLiteral("0")));
     showPage(step.page);
 }
 
@@ -629,7 +632,8 @@ void frmMain::enterPage() {
     switch (mPage) {
         case PageWelcome:
             chkSkip1->setChecked(mConfig.SkipStep1());
-            for (QLabel* l : {lblLongVersion, lblShortVersion, lblSerialNumber, lblBootLoader}) l->setText(text(327));
+            for (QLabel* l : {lblLongVersion, lblShortVersion, lblSerialNumber, lblBootLoader})
+                l->setText(text(327));
             break;
         case PageFirmware: {
             const int page = mPage;
@@ -639,8 +643,12 @@ void frmMain::enterPage() {
             if (driverOk() && mPage == page) lblShortVersion->setText(mclsDriver->GetShortVersion());
             if (driverOk() && mPage == page) lblSerialNumber->setText(mclsDriver->GetSerialNumber());
             if (driverOk() && mPage == page && mclsFBL) lblBootLoader->setText(mclsFBL->GetVersion());
-            // After a failure the driver's communication error has shown the error page.
-            if (driverOk()) unlockButtons();
+            // After a failure the driver's communication error has shown the error page; a failure without
+            // one must not leave the page with every button locked.
+            if (driverOk())
+                unlockButtons();
+            else if (mPage == page)
+                showErrorPage();
             break;
         }
         case PageSearch:
@@ -680,7 +688,8 @@ void frmMain::enterPage() {
             lblReplaceShort->setText(lblShortVersion->text());
             lblNewVersion->setText(lblFileVersion->text());
             // Without firmware in the instrument there is nothing to go back behind.
-            const bool older = mFirmwareAvailable && WizardRules::isDowngrade(lblShortVersion->text(), lblFileVersion->text());
+            const bool older = mFirmwareAvailable &&
+                               WizardRules::isDowngrade(lblShortVersion->text(), lblFileVersion->text());
             imgDowngrade->setVisible(older);
             lblDowngrade->setVisible(older);
             lstDownloadSteps->setText(4, text(368).replace(QStringLiteral("[1]"), QStringLiteral("0")));
@@ -780,10 +789,11 @@ void frmMain::cmdSearchUpdate_Click() {
     mLastErrorNumber = 0;
     mLastErrorDescription.clear();
     mclsFirmwareUpdate = std::make_unique<Firmware>();
-    connect(mclsFirmwareUpdate.get(), &Firmware::Error, this, [this](qint32 number, const QString& description) {
-        mLastErrorNumber = number;
-        mLastErrorDescription = description;
-    });
+    connect(mclsFirmwareUpdate.get(), &Firmware::Error, this,
+            [this](qint32 number, const QString& description) {
+                mLastErrorNumber = number;
+                mLastErrorDescription = description;
+            });
     connect(mclsFirmwareUpdate.get(), &Firmware::DownloadProgress, this,
             [this](qint16 percent) { pbrInternet->setValue(qBound(0, int(percent), 100)); });
     lstInternetSteps->reset();
@@ -830,7 +840,8 @@ void frmMain::cmdSearchUpdate_Click() {
     const QString folder = mConfig.OutputPath();
     QDir().mkpath(folder);
     const QString destination = QDir(folder).filePath(offered.FileName);
-    const bool fetched = mclsFirmwareUpdate->Download(url + QLatin1Char('/') + offered.FileName, destination, nullptr, 0, 30);
+    const bool fetched =
+        mclsFirmwareUpdate->Download(url + QLatin1Char('/') + offered.FileName, destination, nullptr, 0, 30);
     if (mUnloaded) return;
     if (!fetched) {
         internetResult(FStr(flashTexts(), mLanguage, 451, mLastErrorDescription, mLastErrorNumber));
@@ -851,7 +862,8 @@ void frmMain::cmdSearchUpdate_Click() {
     lstInternetSteps->setTicked(2, true);
     ctlFileChooser->setFileName(destination);
     lblFileVersion->setText(offered.Version);
-    internetResult(FStr(flashTexts(), mLanguage, 453, offered.Title, offered.Version, offered.Description), true);
+    internetResult(FStr(flashTexts(), mLanguage, 453, offered.Title, offered.Version, offered.Description),
+                   true);
 }
 
 void frmMain::internetResult(const QString& result, bool found) {

@@ -45,7 +45,8 @@ private slots:
             << QList{candidate("a.a20", FT_HEX, "HRV-F1 1.30"), candidate("a.fwb", FT_BIN, "HRV-F1 1.20")}
             << instrument << true << "a.a20";
         QTest::newRow("invalid files are skipped")
-            << QList{candidate("bad.fwb", FT_BIN, "HRV-F1 9.99", false), candidate("a.a20", FT_HEX, "HRV-F1 1.00")}
+            << QList{candidate("bad.fwb", FT_BIN, "HRV-F1 9.99", false),
+                     candidate("a.a20", FT_HEX, "HRV-F1 1.00")}
             << instrument << true << "a.a20";
         QTest::newRow("other model is skipped")
             << QList{candidate("x.fwb", FT_BIN, "HRV-2600 2.07"), candidate("a.a20", FT_HEX, "HRV-F1 1.00")}
@@ -71,8 +72,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         auto write = [&](const QString& name, const QByteArray& identification) {
-            return FirmwareFixture::write(dir.filePath(name),
-                                          FirmwareFixture::sRecords(FirmwareFixture::image(identification, 0x4200)));
+            return FirmwareFixture::write(
+                dir.filePath(name),
+                FirmwareFixture::sRecords(FirmwareFixture::image(identification, 0x4200)));
         };
         QVERIFY(write(QStringLiteral("old.a20"), "HRV-F1 1.10"));
         QVERIFY(write(QStringLiteral("NEW.A20"), "HRV-F1 1.30"));
@@ -92,12 +94,14 @@ private slots:
             loader->GetFileInformation(fileName, c.valid, c.type, size, date, c.identification, version);
             return c;
         };
-        const FoundFirmware found = FirmwareSearch::searchFolder(dir.path() + QLatin1Char('/'), QStringLiteral("*.a20;*.fwb"),
-                                                                 QStringLiteral("HRV-F1 1.12"), true, inspect);
+        const FoundFirmware found =
+            FirmwareSearch::searchFolder(dir.path() + QLatin1Char('/'), QStringLiteral("*.a20;*.fwb"),
+                                         QStringLiteral("HRV-F1 1.12"), true, inspect);
         QCOMPARE(found.fileName, QDir(dir.path()).filePath(QStringLiteral("NEW.A20")));
         QCOMPARE(found.identification, QStringLiteral("HRV-F1 1.30"));
-        QVERIFY(!FirmwareSearch::searchFolder(dir.filePath(QStringLiteral("missing")), QStringLiteral("*.a20;*.fwb"),
-                                              QStringLiteral("HRV-F1 1.12"), true, inspect)
+        QVERIFY(!FirmwareSearch::searchFolder(dir.filePath(QStringLiteral("missing")),
+                                              QStringLiteral("*.a20;*.fwb"), QStringLiteral("HRV-F1 1.12"),
+                                              true, inspect)
                      .found());
     }
 };

@@ -48,21 +48,26 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("portable copy") << "/opt/lumora/addins" << true << "/opt/lumora/addins/Firmware/";
         QTest::newRow("library in the root") << "/" << true << "/Firmware/";
-        QTest::newRow("installed, read-only") << "/usr/lib/lumora/addins" << false << "/home/u/Documents/Lumora/Firmware/";
+        QTest::newRow("installed, read-only")
+            << "/usr/lib/lumora/addins" << false << "/home/u/Documents/Lumora/Firmware/";
         QTest::newRow("unknown library folder") << "" << true << "/home/u/Documents/Lumora/Firmware/";
     }
     void defaultPath() {
         QFETCH(QString, library);
         QFETCH(bool, writable);
-        QTEST(CAppConfig::DefaultOutputPath(library, writable, QStringLiteral("/home/u/Documents")), "expected");
+        QTEST(CAppConfig::DefaultOutputPath(library, writable, QStringLiteral("/home/u/Documents")),
+              "expected");
     }
 
     void storedValues_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("without separator") << "/data/fw" << "/data/fw/";
-        QTest::newRow("with separator") << "/data/fw/" << "/data/fw/";
-        QTest::newRow("backslash kept") << "C:\\Firmware\\" << "C:\\Firmware\\";
+        QTest::newRow("without separator") << "/data/fw"
+                                           << "/data/fw/";
+        QTest::newRow("with separator") << "/data/fw/"
+                                        << "/data/fw/";
+        QTest::newRow("backslash kept") << "C:\\Firmware\\"
+                                        << "C:\\Firmware\\";
     }
     void storedValues() {
         QFETCH(QString, stored);
@@ -87,14 +92,16 @@ private slots:
         CAppConfig user([] { return false; }, mLibrary.path(), mDocuments.path());
         user.Load();
         QVERIFY(user.LiveUpdateURL().isEmpty());
-        store(HKEY_LOCAL_MACHINE, QStringLiteral("LiveUpdateURL"), QStringLiteral("http://update.example/lumora"));
+        store(HKEY_LOCAL_MACHINE, QStringLiteral("LiveUpdateURL"),
+              QStringLiteral("http://update.example/lumora"));
         CAppConfig machine([] { return false; }, mLibrary.path(), mDocuments.path());
         QVERIFY(machine.Load());
         QCOMPARE(machine.LiveUpdateURL(), QStringLiteral("http://update.example/lumora"));
     }
 
     void saveWritesTheUsersValues() {
-        store(HKEY_LOCAL_MACHINE, QStringLiteral("LiveUpdateURL"), QStringLiteral("http://update.example/lumora"));
+        store(HKEY_LOCAL_MACHINE, QStringLiteral("LiveUpdateURL"),
+              QStringLiteral("http://update.example/lumora"));
         CAppConfig config([] { return false; }, mLibrary.path(), mDocuments.path());
         QVERIFY(config.Load());
         config.setSkipStep1(true);
@@ -104,7 +111,8 @@ private slots:
         r.setBasePath(CAppConfig::BasePath());
         QCOMPARE(r.LoadLong({}, QStringLiteral("SkipStep1"), 7), -1);
         QCOMPARE(r.LoadString({}, QStringLiteral("OutputPath"), {}), QStringLiteral("/srv/fw/"));
-        QCOMPARE(r.LoadString({}, QStringLiteral("LiveUpdateURL"), QStringLiteral("none")), QStringLiteral("none"));
+        QCOMPARE(r.LoadString({}, QStringLiteral("LiveUpdateURL"), QStringLiteral("none")),
+                 QStringLiteral("none"));
         config.setSkipStep1(false);
         QVERIFY(config.Save());
         QCOMPARE(r.LoadLong({}, QStringLiteral("SkipStep1"), 7), 0);

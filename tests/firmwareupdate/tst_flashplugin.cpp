@@ -29,8 +29,10 @@ private slots:
         QCOMPARE(addIn->Caption(), QString("Firmware-Update"));
         addIn->setLanguage(LNG_ENGLISH);
         QCOMPARE(addIn->Caption(), QString("Firmware Update"));
-        QCOMPARE(addIn->Description(),
-                 QString("Indicates information on the firmware and permits the download of new firmware-versions"));
+        QCOMPARE(
+            addIn->Description(),
+            QString(
+                "Indicates information on the firmware and permits the download of new firmware-versions"));
         addIn->setLanguage(LNG_ITALIAN);
         QCOMPARE(addIn->Caption(), QString("Aggiornamento firmware"));
         QCOMPARE(addIn->ModuleCode(), QString("FBLU"));

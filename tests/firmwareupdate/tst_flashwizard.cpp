@@ -1,5 +1,5 @@
-// The firmware wizard as the operator meets it: offscreen, against the virtual instrument on a pseudo-terminal
-// and an update server on the loopback interface, with every message answered by a script.
+// The firmware wizard as the operator meets it: offscreen, against the virtual instrument on a
+// pseudo-terminal and an update server on the loopback interface, with every message answered by a script.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,7 +53,8 @@ public:
         flash = dir.filePath(QStringLiteral("flash.bin"));
         firmwareFolder = dir.filePath(QStringLiteral("Firmware/"));
         QDir().mkpath(firmwareFolder);
-        started = sim.start(devsim + QStringList{QStringLiteral("--state"), state, QStringLiteral("--flash-dump"), flash});
+        started = sim.start(
+            devsim + QStringList{QStringLiteral("--state"), state, QStringLiteral("--flash-dump"), flash});
         if (!started) return;
         driver.setComPort(sim.port());
         driver.setComInitializeTimeoOut(300);
@@ -131,8 +132,10 @@ private slots:
     void updateFromTheFirmwareFolder_data() {
         QTest::addColumn<QStringList>("devsim");
         QTest::addColumn<QByteArray>("identification");
-        QTest::newRow("boot loader generation 2") << QStringList{"--model", "2600"} << QByteArray("HRV-2600 2.07");
-        QTest::newRow("boot loader generation 1") << QStringList{"--fbl-version", "1.50"} << QByteArray("HRV-F1 1.20");
+        QTest::newRow("boot loader generation 2")
+            << QStringList{"--model", "2600"} << QByteArray("HRV-2600 2.07");
+        QTest::newRow("boot loader generation 1")
+            << QStringList{"--fbl-version", "1.50"} << QByteArray("HRV-F1 1.20");
     }
     void updateFromTheFirmwareFolder() {
         QFETCH(QStringList, devsim);
@@ -168,7 +171,19 @@ private slots:
         QVERIFY(rig.child<QLabel>("lblDowngrade")->isHidden());
 
         const qsizetype sentBefore = sent.count();
+        // While the download runs every button is locked and Escape does nothing.
+        int unlockedDuringDownload = 0, statusUpdates = 0;
+        connect(rig.child<QProgressBar>("pbrDownload"), &QProgressBar::valueChanged, &wizard, [&](int value) {
+            if (value == 0 || value == 100) return;
+            ++statusUpdates;
+            for (const char* b : {"cmdBack", "cmdForward", "cmdClose"})
+                if (rig.child<QPushButton>(b)->isEnabled()) ++unlockedDuringDownload;
+            if (statusUpdates == 1) QTest::keyClick(&wizard, Qt::Key_Escape);
+        });
         rig.click("cmdForward");
+        QVERIFY(statusUpdates > 3);
+        QCOMPARE(unlockedDuringDownload, 0);
+        QVERIFY(!wizard.unloaded());
         QCOMPARE(wizard.currentPage(), int(PageFinished));
         QCOMPARE(rig.child<QProgressBar>("pbrDownload")->value(), 100);
         auto* steps = rig.child<StepList>("lstDownloadSteps");
@@ -265,13 +280,16 @@ private slots:
         QVERIFY(!rig.child<QPushButton>("cmdForward")->isEnabled());
         const QString other = dir.filePath(QStringLiteral("elsewhere/other.a20"));
         QDir().mkpath(QFileInfo(other).path());
-        QVERIFY(FirmwareFixture::write(other, FirmwareFixture::sRecords(FirmwareFixture::image("HPV-2630 2.20", 0x4200))));
+        QVERIFY(FirmwareFixture::write(
+            other, FirmwareFixture::sRecords(FirmwareFixture::image("HPV-2630 2.20", 0x4200))));
         name->setText(other);
         QVERIFY(rig.child<QPushButton>("cmdForward")->isEnabled());
         rig.click("cmdForward");
         QCOMPARE(wizard.currentPage(), int(PageFileInfo));
         // Another model's firmware does not fit: explained, and no way on.
-        QVERIFY(rig.child<QLabel>("lblFileInfoHeading")->text().startsWith(QStringLiteral("Die Datei other.a20 ist keine")));
+        QVERIFY(rig.child<QLabel>("lblFileInfoHeading")
+                    ->text()
+                    .startsWith(QStringLiteral("Die Datei other.a20 ist keine")));
         QVERIFY(!rig.child<QPushButton>("cmdForward")->isEnabled());
         QVERIFY(rig.child<QWidget>("fraFileInfo")->isHidden());
         rig.click("cmdBack");
@@ -281,7 +299,8 @@ private slots:
         // The chooser's folder became the firmware folder.
         CRegistry r;
         r.setBasePath(CAppConfig::BasePath());
-        QCOMPARE(r.LoadString({}, QStringLiteral("OutputPath"), {}), QFileInfo(other).absolutePath() + QLatin1Char('/'));
+        QCOMPARE(r.LoadString({}, QStringLiteral("OutputPath"), {}),
+                 QFileInfo(other).absolutePath() + QLatin1Char('/'));
     }
 
     void downgradeWarning_data() {
@@ -316,23 +335,28 @@ private slots:
         QTest::addColumn<int>("requests");
         const QByteArray valid = FirmwareFixture::sRecords(FirmwareFixture::image("HRV-F1 1.30", 0x4200));
         auto answer = [](const char* fileName) {
-            return QByteArray("0\r\nFirmware\r\nTitle=New firmware\r\nVersion=1.30\r\nDescription=Faster\r\nFileName=") +
+            return QByteArray(
+                       "0\r\nFirmware\r\nTitle=New "
+                       "firmware\r\nVersion=1.30\r\nDescription=Faster\r\nFileName=") +
                    fileName + "\r\n";
         };
-        QTest::newRow("new firmware") << answer("hrv130.a20") << valid
-                                      << "Folgende neuere Version wurde im Internet gefunden:\r\n\r\nNew firmware\r\n"
-                                         "Version 1.30\r\n\r\nFaster"
-                                      << true << 2;
-        QTest::newRow("none") << QByteArray("1") << QByteArray() << "Es wurde keine neuere Version gefunden.  "
-                              << false << 1;
-        QTest::newRow("invalid download") << answer("hrv130.a20") << QByteArray("<html>no</html>")
-                                          << "Die aus dem Internet geladene Datei ist ungültig. Bitte versuchen Sie "
-                                             "es erneut."
-                                          << false << 2;
-        QTest::newRow("hostile file name") << answer("../../evil.a20") << valid
-                                           << "Die aus dem Internet geladene Datei ist ungültig. Bitte versuchen "
-                                              "Sie es erneut."
-                                           << false << 1;
+        QTest::newRow("new firmware")
+            << answer("hrv130.a20") << valid
+            << "Folgende neuere Version wurde im Internet gefunden:\r\n\r\nNew firmware\r\n"
+               "Version 1.30\r\n\r\nFaster"
+            << true << 2;
+        QTest::newRow("none") << QByteArray("1") << QByteArray()
+                              << "Es wurde keine neuere Version gefunden.  " << false << 1;
+        QTest::newRow("invalid download")
+            << answer("hrv130.a20") << QByteArray("<html>no</html>")
+            << "Die aus dem Internet geladene Datei ist ungültig. Bitte versuchen Sie "
+               "es erneut."
+            << false << 2;
+        QTest::newRow("hostile file name")
+            << answer("../../evil.a20") << valid
+            << "Die aus dem Internet geladene Datei ist ungültig. Bitte versuchen "
+               "Sie es erneut."
+            << false << 1;
     }
     void internetSearch() {
         QFETCH(QByteArray, answer);
@@ -381,7 +405,8 @@ private slots:
 
     void downloadFailureEndsOnTheErrorPage() {
         QTemporaryDir dir;
-        Rig rig(dir, {QStringLiteral("--model"), QStringLiteral("2600"), QStringLiteral("--blank-check-fails")});
+        Rig rig(dir,
+                {QStringLiteral("--model"), QStringLiteral("2600"), QStringLiteral("--blank-check-fails")});
         QVERIFY2(rig.started, qPrintable(rig.sim.errorString()));
         rig.writeFirmware(QStringLiteral("update.a20"), "HRV-2600 2.07");
         frmMain& wizard = rig.open();
@@ -392,7 +417,8 @@ private slots:
         rig.click("cmdForward");
         QCOMPARE(wizard.currentPage(), int(PageError));
         const auto loader = rig.driver.GetFlashBootLoaderObject();
-        QCOMPARE(rig.child<QLabel>("lblErrorDescription")->text(), loader->GetDownloadErrorText(DLES_FLASH_NOT_ERASED));
+        QCOMPARE(rig.child<QLabel>("lblErrorDescription")->text(),
+                 loader->GetDownloadErrorText(DLES_FLASH_NOT_ERASED));
         auto* close = rig.child<QPushButton>("cmdClose");
         QVERIFY(close->isEnabled() && close->isDefault());
         QCOMPARE(close->text(), QStringLiteral("Schließen"));
@@ -422,6 +448,39 @@ private slots:
         QCOMPARE(rig.visited(), (QList<int>{1, 2}));
     }
 
+    void communicationErrorShowsTheErrorPage() {
+        QTemporaryDir dir;
+        Rig rig(dir, {});
+        QVERIFY2(rig.started, qPrintable(rig.sim.errorString()));
+        frmMain& wizard = rig.open();
+        rig.click("cmdForward");
+        QCOMPARE(wizard.currentPage(), int(PageFirmware));
+        emit rig.driver.CommunicationError();
+        QCOMPARE(wizard.currentPage(), int(PageError));
+        QCOMPARE(rig.child<QLabel>("lblErrorDescription")->text(),
+                 QStringLiteral("Das Add-In wird geschlossen."));
+        // Only the closing button is left.
+        QVERIFY(!rig.child<QPushButton>("cmdBack")->isEnabled());
+        QVERIFY(!rig.child<QPushButton>("cmdForward")->isEnabled());
+        QVERIFY(rig.child<QPushButton>("cmdClose")->isEnabled());
+        QCOMPARE(rig.presenter.shown.size(), 0);
+    }
+
+    // The instrument's line goes away once connected: the driver's error is told and the wizard closes.
+    void lineGoneOnTheFirmwarePage() {
+        QTemporaryDir dir;
+        Rig rig(dir, {});
+        QVERIFY2(rig.started, qPrintable(rig.sim.errorString()));
+        frmMain& wizard = rig.open();
+        rig.sim.stop();
+        rig.click("cmdForward");
+        QVERIFY(wizard.unloaded());
+        QVERIFY(wizard.isHidden());
+        QCOMPARE(rig.presenter.shown.size(), 1);
+        QCOMPARE(rig.presenter.shown[0].number, 171);
+        QCOMPARE(rig.presenter.shown[0].icon, MessageIcon::Critical);
+    }
+
     void driverErrorClosesTheWizard() {
         QTemporaryDir dir;
         Rig rig(dir, {});
@@ -432,7 +491,8 @@ private slots:
         QCOMPARE(rig.presenter.shown.size(), 1);
         QCOMPARE(rig.presenter.shown[0].number, 171);
         QCOMPARE(rig.presenter.shown[0].title, QStringLiteral("Fehler kann nicht behandelt werden"));
-        QVERIFY(rig.presenter.shown[0].text.contains(QStringLiteral("[-2147220991] Port kaputt (Funktion OpenPort)")));
+        QVERIFY(rig.presenter.shown[0].text.contains(
+            QStringLiteral("[-2147220991] Port kaputt (Funktion OpenPort)")));
     }
 
     void everyControlIsNamed_data() {
@@ -456,12 +516,15 @@ private slots:
                                  qobject_cast<QProgressBar*>(w) || qobject_cast<StepList*>(w);
             if (control) QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
             // No caption is left untranslated.
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) QVERIFY2(!b->text().startsWith('['), qPrintable(b->text()));
-            if (auto* l = qobject_cast<QLabel*>(w)) QVERIFY2(!l->text().startsWith('['), qPrintable(l->text()));
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                QVERIFY2(!b->text().startsWith('['), qPrintable(b->text()));
+            if (auto* l = qobject_cast<QLabel*>(w))
+                QVERIFY2(!l->text().startsWith('['), qPrintable(l->text()));
         }
         // Mnemonics on every option and check box, none twice on a page.
         for (const char* name : {"optExisting", "optOtherFile", "optInternet", "chkSkip1", "cmdSearchUpdate"})
-            QVERIFY2(wizard.findChild<QAbstractButton*>(QString::fromLatin1(name))->text().contains('&'), name);
+            QVERIFY2(wizard.findChild<QAbstractButton*>(QString::fromLatin1(name))->text().contains('&'),
+                     name);
     }
 
     // Every page as the operator sees it, written as PNG files when LUMORA_SCREENSHOT_DIR names a folder
@@ -476,18 +539,24 @@ private slots:
                              : tag == QLatin1String("it") ? LNG_ITALIAN
                                                           : LNG_ENGLISH;
         setLibraryLanguage(language);
-        static const char* const names[] = {"welcome", "firmware", "search", "selection", "file", "fileinfo",
-                                            "internet", "checkback", "download", "finished", "error"};
+        static const char* const names[] = {"welcome",  "firmware", "search",   "selection",
+                                            "file",     "fileinfo", "internet", "checkback",
+                                            "download", "finished", "error"};
         auto save = [&](frmMain& w, int page) {
             QApplication::processEvents();
-            w.grab().save(QStringLiteral("%1/flash-%2-%3-%4.png").arg(out, tag).arg(page, 2, 10, QLatin1Char('0')).arg(QString::fromLatin1(names[page - 1])));
+            w.grab().save(QStringLiteral("%1/flash-%2-%3-%4.png")
+                              .arg(out, tag)
+                              .arg(page, 2, 10, QLatin1Char('0'))
+                              .arg(QString::fromLatin1(names[page - 1])));
         };
         LoopbackServer server;
         QVERIFY(server.listen());
-        server.setReply({LoopbackServer::reply(FirmwareFixture::sRecords(FirmwareFixture::image("HRV-2600 2.09", 0x4200)))});
-        server.setReplyFor("default.asp", {LoopbackServer::reply("0\r\nFirmware\r\nTitle=HRV-2600 firmware\r\n"
-                                                                  "Version=2.09\r\nDescription=Faster download of the "
-                                                                  "database\r\nFileName=hrv2600_209.a20\r\n")});
+        server.setReply({LoopbackServer::reply(
+            FirmwareFixture::sRecords(FirmwareFixture::image("HRV-2600 2.09", 0x4200)))});
+        server.setReplyFor("default.asp",
+                           {LoopbackServer::reply("0\r\nFirmware\r\nTitle=HRV-2600 firmware\r\n"
+                                                  "Version=2.09\r\nDescription=Faster download of the "
+                                                  "database\r\nFileName=hrv2600_209.a20\r\n")});
         {
             QTemporaryDir dir;
             Rig rig(dir, {QStringLiteral("--model"), QStringLiteral("2600")});
@@ -529,7 +598,8 @@ private slots:
         }
         {
             QTemporaryDir dir;
-            Rig rig(dir, {QStringLiteral("--model"), QStringLiteral("2600"), QStringLiteral("--blank-check-fails")});
+            Rig rig(dir, {QStringLiteral("--model"), QStringLiteral("2600"),
+                          QStringLiteral("--blank-check-fails")});
             QVERIFY2(rig.started, qPrintable(rig.sim.errorString()));
             rig.writeFirmware(QStringLiteral("hrv2600_207.a20"), "HRV-2600 2.07");
             frmMain& w = rig.open();

@@ -36,8 +36,10 @@ private slots:
         QTest::newRow("no firmware: existing shows the file") << 4 << false << existing << 6 << false << true;
         QTest::newRow("no firmware: another file shows it") << 4 << false << other << 6 << false << true;
         QTest::newRow("no firmware: internet shows the file") << 4 << false << internet << 6 << false << true;
-        QTest::newRow("no firmware: existing file to checkback") << 6 << false << existing << 8 << false << false;
-        QTest::newRow("no firmware: internet search follows") << 6 << false << internet << 7 << false << false;
+        QTest::newRow("no firmware: existing file to checkback")
+            << 6 << false << existing << 8 << false << false;
+        QTest::newRow("no firmware: internet search follows")
+            << 6 << false << internet << 7 << false << false;
     }
     void next() {
         QFETCH(int, current);
@@ -127,11 +129,16 @@ private slots:
         QTest::addColumn<QString>("instrument");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("older");
-        QTest::newRow("older") << "HRV-F1 1.12" << "HRV-F1 1.10" << true;
-        QTest::newRow("equal") << "HRV-F1 1.12" << "HRV-F1 1.12" << false;
-        QTest::newRow("newer") << "HRV-F1 1.12" << "HRV-F1 1.20" << false;
-        QTest::newRow("1.9 is a decimal number above 1.12") << "HRV-F1 1.12" << "HRV-F1 1.9" << false;
-        QTest::newRow("server version text") << "HRV-2600 2.07" << "2.10" << false;
+        QTest::newRow("older") << "HRV-F1 1.12"
+                               << "HRV-F1 1.10" << true;
+        QTest::newRow("equal") << "HRV-F1 1.12"
+                               << "HRV-F1 1.12" << false;
+        QTest::newRow("newer") << "HRV-F1 1.12"
+                               << "HRV-F1 1.20" << false;
+        QTest::newRow("1.9 is a decimal number above 1.12") << "HRV-F1 1.12"
+                                                            << "HRV-F1 1.9" << false;
+        QTest::newRow("server version text") << "HRV-2600 2.07"
+                                             << "2.10" << false;
     }
     void downgrade() {
         QFETCH(QString, instrument);

@@ -29,7 +29,9 @@ public:
 
     void setReply(const QList<QByteArray>& pieces, Mode mode = Mode::SendAll);
     // A reply of its own for requests whose first line contains `part`; others get the common one.
-    void setReplyFor(const QByteArray& part, const QList<QByteArray>& pieces) { mRoutes.append({part, pieces}); }
+    void setReplyFor(const QByteArray& part, const QList<QByteArray>& pieces) {
+        mRoutes.append({part, pieces});
+    }
     void sendNext();
 
     // A whole reply with a Content-Length.
