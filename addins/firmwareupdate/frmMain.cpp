@@ -494,8 +494,9 @@ void frmMain::prepare(CDriver* DriverObject) {
         mclsFBL = mclsDriver->GetFlashBootLoaderObject();
     }
     if (mclsFBL) {
+        // The loader's lines reach the trace file through the driver, which writes what it is handed: the
+        // loader writing the same file as well would put every line of the dialogue in twice.
         mclsFBL->setTrace(mclsDriver->Trace());
-        mclsFBL->setTraceFileName(mclsDriver->TraceFileName());
         connect(mclsFBL.get(), &CFlashBootLoader::DownloadStatus, this, &frmMain::downloadStatus);
         connect(mclsFBL.get(), &CFlashBootLoader::Error, this, &frmMain::componentError);
         // The boot-loader dialogue reaches the shell's monitor through the driver's trace.

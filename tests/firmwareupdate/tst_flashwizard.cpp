@@ -145,6 +145,8 @@ private slots:
         QVERIFY2(rig.started, qPrintable(rig.sim.errorString()));
         QCOMPARE(rig.openStatus, qint32(OPS_OK));
         const QString file = rig.writeFirmware(QStringLiteral("update.a20"), identification);
+        const QString traceFile = dir.filePath(QStringLiteral("trace.log"));
+        rig.driver.setTraceFileName(traceFile);
         QSignalSpy sent(&rig.driver, &CDriver::TraceSend);
         frmMain& wizard = rig.open();
         QCOMPARE(wizard.currentPage(), int(PageWelcome));
@@ -196,6 +198,8 @@ private slots:
         QVERIFY(!rig.child<QPushButton>("cmdBack")->isEnabled());
         // The boot-loader dialogue reached the driver's trace, which the shell's monitor follows.
         QVERIFY(sent.count() > sentBefore + 10);
+        // Once each in the trace file too.
+        QCOMPARE(readAll(traceFile).count("  CMD: "), sent.count());
         QCOMPARE(rig.presenter.shown.size(), 0);
 
         close->click();
@@ -493,6 +497,28 @@ private slots:
         QCOMPARE(rig.presenter.shown[0].title, QStringLiteral("Fehler kann nicht behandelt werden"));
         QVERIFY(rig.presenter.shown[0].text.contains(
             QStringLiteral("[-2147220991] Port kaputt (Funktion OpenPort)")));
+    }
+
+    // Settings that cannot be read are told once; the wizard goes on with the defaults.
+    void configurationNotLoadable() {
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("settings"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        qputenv("LUMORA_SETTINGS_DIR", notAFolder.toLocal8Bit());
+        WizardEnvironment environment;
+        ScriptedMessagePresenter presenter;
+        environment.presenter = &presenter;
+        environment.libraryFolder = dir.path();
+        frmMain wizard(environment);
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown[0].number, 161);
+        QCOMPARE(presenter.shown[0].text, QStringLiteral("Die Konfiguration konnte nicht geladen werden."));
+        QCOMPARE(presenter.shown[0].title, QStringLiteral("Fehler bei der Initialisierung"));
+        QCOMPARE(presenter.shown[0].icon, MessageIcon::Critical);
+        QCOMPARE(wizard.config().OutputPath(), dir.path() + QStringLiteral("/Firmware/"));
+        QVERIFY(!wizard.config().SkipStep1());
     }
 
     void everyControlIsNamed_data() {
