@@ -500,7 +500,7 @@ void frmMain::prepare(CDriver* DriverObject) {
         connect(mclsFBL.get(), &CFlashBootLoader::DownloadStatus, this, &frmMain::downloadStatus);
         connect(mclsFBL.get(), &CFlashBootLoader::Error, this, &frmMain::componentError);
         // The boot-loader dialogue reaches the shell's monitor through the driver's trace.
-        CDriver* driver = mclsDriver;
+        const QPointer<CDriver> driver = mclsDriver;
         connect(mclsFBL.get(), &CFlashBootLoader::TraceSend, this, [driver](const QString& data) {
             if (driver) driver->RaiseTraceSend(data);
         });
@@ -701,9 +701,11 @@ void frmMain::enterPage() {
             lstDownloadSteps->reset();
             mLastStatusLine = -1;
             bool ok = false;
-            if (mclsFBL) {
+            // The loader stays alive until its download returns, even when an error event unloads the
+            // window meanwhile.
+            if (const std::shared_ptr<CFlashBootLoader> loader = mclsFBL) {
                 mDownloading = true;
-                ok = mclsFBL->Download(ctlFileChooser->FileName());
+                ok = loader->Download(ctlFileChooser->FileName());
                 mDownloading = false;
             }
             if (!ok && !mUnloaded && mPage != PageError) showErrorPage();
@@ -789,7 +791,9 @@ void frmMain::cmdSearchUpdate_Click() {
     cmdSearchUpdate->setEnabled(false);
     mLastErrorNumber = 0;
     mLastErrorDescription.clear();
-    mclsFirmwareUpdate = std::make_unique<Firmware>();
+    mclsFirmwareUpdate = std::make_shared<Firmware>();
+    // Kept alive here while it waits, whatever happens to the window meanwhile.
+    const std::shared_ptr<Firmware> client = mclsFirmwareUpdate;
     connect(mclsFirmwareUpdate.get(), &Firmware::Error, this,
             [this](qint32 number, const QString& description) {
                 mLastErrorNumber = number;
@@ -821,7 +825,7 @@ void frmMain::cmdSearchUpdate_Click() {
     bool newer = false;
     FirmwareInfoStruct offered;
     // Port 0: the address's own port, 80 for an http address without one.
-    const QVariant answered = mclsFirmwareUpdate->CheckForUpdate(url, device, newer, offered, 0, 30);
+    const QVariant answered = client->CheckForUpdate(url, device, newer, offered, 0, 30);
     if (mUnloaded) return;
     if (!answered.isValid() || !answered.toBool()) {
         internetResult(FStr(flashTexts(), mLanguage, 451, mLastErrorDescription, mLastErrorNumber));
@@ -842,7 +846,7 @@ void frmMain::cmdSearchUpdate_Click() {
     QDir().mkpath(folder);
     const QString destination = QDir(folder).filePath(offered.FileName);
     const bool fetched =
-        mclsFirmwareUpdate->Download(url + QLatin1Char('/') + offered.FileName, destination, nullptr, 0, 30);
+        client->Download(url + QLatin1Char('/') + offered.FileName, destination, nullptr, 0, 30);
     if (mUnloaded) return;
     if (!fetched) {
         internetResult(FStr(flashTexts(), mLanguage, 451, mLastErrorDescription, mLastErrorNumber));
@@ -928,7 +932,6 @@ void frmMain::componentError(qint32 number, const QString& description, const QS
     m.title = text(172);
     m.icon = MessageIcon::Critical;
     presenter().show(m);
-    mDownloading = false;
     unload();
     hide();
     done(QDialog::Rejected);

@@ -98,7 +98,7 @@ private:
     CAppConfig mConfig;
     QPointer<CDriver> mclsDriver;
     std::shared_ptr<CFlashBootLoader> mclsFBL;
-    std::unique_ptr<Firmware> mclsFirmwareUpdate;
+    std::shared_ptr<Firmware> mclsFirmwareUpdate;
     qint32 mLastErrorNumber = 0;
     QString mLastErrorDescription;
     bool mSavedBack = false, mSavedNext = false, mSavedClose = true;

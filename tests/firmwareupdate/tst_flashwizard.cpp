@@ -431,6 +431,25 @@ private slots:
         QVERIFY(wizard.unloaded());
     }
 
+    // The line goes down in the middle of the stream: either the loader's error is told and the wizard
+    // closes, or the error page shows; the window survives its loader's failure either way.
+    void lineGoesDownDuringTheDownload() {
+        QTemporaryDir dir;
+        Rig rig(dir, {"--model", "2600", "--hang-up-after", "5"});
+        QVERIFY2(rig.started, qPrintable(rig.sim.errorString()));
+        rig.writeFirmware(QStringLiteral("cut.a20"), "HRV-2600 2.07");
+        frmMain& wizard = rig.open();
+        for (int i = 0; i < 4; ++i) rig.click("cmdForward");
+        QVERIFY(wizard.currentPage() != PageFinished);
+        qInfo() << (rig.presenter.shown.isEmpty() ? "error page" : "message and closed");
+        if (rig.presenter.shown.isEmpty()) {
+            QCOMPARE(wizard.currentPage(), int(PageError));
+        } else {
+            QCOMPARE(rig.presenter.shown[0].number, 171);
+            QVERIFY(wizard.unloaded());
+        }
+    }
+
     // Escape is the closing button; Enter is Next; the welcome page's box is remembered.
     void keyboardAndSkipStep1() {
         QTemporaryDir dir;

@@ -37,7 +37,9 @@ QString machineValue(const QString& key, const QString& name) {
 }
 
 void checkSettings(const QString& folder) {
-    QCOMPARE(registered(folder), QStringList({QStringLiteral("1 HRV2100.CDriver SP2D")}));
+    // The factory here finds no plugins, so the firmware update add-in is listed without its module code.
+    QCOMPARE(registered(folder), QStringList({QStringLiteral("1 HRV2100.CDriver SP2D"),
+                                              QStringLiteral("2 LumoraFirmwareUpdate.AddIn ")}));
     CAppConfig config;
     QVERIFY(config.Load());
     QCOMPARE(config.WebsiteUpdate(), QStringLiteral(LUMORA_WEBSITE_UPDATE));
