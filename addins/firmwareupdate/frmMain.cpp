@@ -671,7 +671,11 @@ void frmMain::enterPage() {
             ctlFileChooser->setDefaultExtension(text(182));
             cmdForward->setEnabled(false);
             fileNameChanged();
-            if (isVisible()) ctlFileChooser->edit()->setFocus();
+            if (isVisible()) {
+                // Enter typed into the name must not leave the page, even when the focus was there already.
+                ctlFileChooser->edit()->setFocus();
+                cmdForward->setDefault(false);
+            }
             fraFileInfo->hide();
             lblFileInfoHeading->setText(text(348));
             for (QLabel* l : {lblFile, lblSize, lblDate, lblTime, lblVersion}) l->setText(text(327));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -504,6 +505,34 @@ private slots:
         QCOMPARE(rig.presenter.shown[0].icon, MessageIcon::Critical);
     }
 
+    // By keyboard alone: Enter goes on, a mnemonic chooses the source, and Enter typed into the file name
+    // stays on its page.
+    void keyboardThroughTheSelection() {
+        QTemporaryDir dir;
+        Rig rig(dir, {});
+        QVERIFY2(rig.started, qPrintable(rig.sim.errorString()));
+        rig.writeFirmware(QStringLiteral("f.a20"), "HRV-F1 1.20");
+        frmMain& wizard = rig.open();
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        QTest::keyClick(&wizard, Qt::Key_Return);
+        QTest::keyClick(&wizard, Qt::Key_Return);
+        QCOMPARE(wizard.currentPage(), int(PageSelection));
+        QVERIFY(rig.child<QRadioButton>("optExisting")->isChecked());
+        QTest::keyClick(&wizard, Qt::Key_A, Qt::AltModifier);
+        // A mnemonic clicks a moment later, as a pressed button would.
+        QTRY_VERIFY(rig.child<QRadioButton>("optOtherFile")->isChecked());
+        QTest::keyClick(&wizard, Qt::Key_Return);
+        QCOMPARE(wizard.currentPage(), int(PageFile));
+        auto* name = rig.child<QLineEdit>("txtFileName");
+        QCOMPARE(QApplication::focusWidget(), name);
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(wizard.currentPage(), int(PageFile));
+        name->setText(rig.firmwareFolder + QStringLiteral("f.a20"));
+        QTest::keyClick(&wizard, Qt::Key_W, Qt::AltModifier);
+        QTRY_COMPARE(wizard.currentPage(), int(PageFileInfo));
+    }
+
     void driverErrorClosesTheWizard() {
         QTemporaryDir dir;
         Rig rig(dir, {});
@@ -566,7 +595,30 @@ private slots:
             if (auto* l = qobject_cast<QLabel*>(w))
                 QVERIFY2(!l->text().startsWith('['), qPrintable(l->text()));
         }
-        // Mnemonics on every option and check box, none twice on a page.
+        // No mnemonic twice on a page with the button row's. English keeps its given texts "< &Back" and
+        // "&Browse...", which share theirs.
+        auto mnemonic = [](const QString& text) {
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+        };
+        auto* pages = wizard.findChild<QStackedWidget*>(QStringLiteral("tabPages"));
+        for (int i = 0; i < pages->count(); ++i) {
+            QStringList texts{wizard.findChild<QPushButton*>(QStringLiteral("cmdBack"))->text(),
+                              wizard.findChild<QPushButton*>(QStringLiteral("cmdForward"))->text()};
+            for (QAbstractButton* b : pages->widget(i)->findChildren<QAbstractButton*>()) texts << b->text();
+            for (QLabel* l : pages->widget(i)->findChildren<QLabel*>())
+                if (l->buddy()) texts << l->text();
+            QList<QChar> seen;
+            for (const QString& t : texts) {
+                const QChar m = mnemonic(t);
+                if (m.isNull()) continue;
+                const bool givenPair = language == LNG_ENGLISH && m == QLatin1Char('b');
+                QVERIFY2(!seen.contains(m) || givenPair,
+                         qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(t)));
+                seen << m;
+            }
+        }
+        // Mnemonics on every option and check box.
         for (const char* name : {"optExisting", "optOtherFile", "optInternet", "chkSkip1", "cmdSearchUpdate"})
             QVERIFY2(wizard.findChild<QAbstractButton*>(QString::fromLatin1(name))->text().contains('&'),
                      name);
