@@ -16,7 +16,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "AddIn.h"
 #include "CDriver.h"
 #include "CFlashBootLoader.h"
 #include "CRegistry.h"
@@ -531,6 +533,36 @@ private slots:
         name->setText(rig.firmwareFolder + QStringLiteral("f.a20"));
         QTest::keyClick(&wizard, Qt::Key_W, Qt::AltModifier);
         QTRY_COMPARE(wizard.currentPage(), int(PageFileInfo));
+    }
+
+    // Through the add-in contract: Run shows the wizard modally and returns once it is closed.
+    void runThroughTheAddIn() {
+        QTemporaryDir dir;
+        Rig rig(dir, {});
+        QVERIFY2(rig.started, qPrintable(rig.sim.errorString()));
+        auto environment = std::make_shared<WizardEnvironment>();
+        environment->presenter = &rig.presenter;
+        environment->controlHeld = [] { return false; };
+        environment->libraryFolder = dir.path();
+        LumoraFirmwareUpdate::AddIn addIn(environment);
+        addIn.setLanguage(LNG_ENGLISH);
+        QList<int> pagesSeen;
+        QTimer::singleShot(0, this, [&] {
+            auto* wizard = qobject_cast<frmMain*>(QApplication::activeModalWidget());
+            QVERIFY(wizard);
+            pagesSeen << wizard->currentPage();
+            wizard->findChild<QPushButton*>(QStringLiteral("cmdForward"))->click();
+            pagesSeen << wizard->currentPage();
+            QCOMPARE(wizard->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+                     QStringLiteral("Actual firmware"));
+            QTest::keyClick(wizard, Qt::Key_Escape);
+        });
+        addIn.Run(&rig.driver);
+        QCOMPARE(pagesSeen, (QList<int>{PageWelcome, PageFirmware}));
+        QVERIFY(addIn.ReconnectRequired());
+        CRegistry r;
+        r.setBasePath(CAppConfig::BasePath());
+        QCOMPARE(r.LoadString({}, QStringLiteral("OutputPath"), {}), rig.firmwareFolder);
     }
 
     void driverErrorClosesTheWizard() {
