@@ -22,6 +22,7 @@ QString LoopbackServer::url(const QString& path) const {
 
 void LoopbackServer::setReply(const QList<QByteArray>& pieces, Mode mode) {
     mPieces = pieces;
+    mCommonPieces = pieces;
     mMode = mode;
 }
 
@@ -45,7 +46,14 @@ void LoopbackServer::onRequestData() {
     mPending += mClient->readAll();
     if (!mPending.contains("\r\n\r\n")) return;
     requests << mPending;
+    const QByteArray firstLine = mPending.left(mPending.indexOf("\r\n"));
     mPending.clear();
+    mPieces = mCommonPieces;
+    for (const auto& [part, pieces] : mRoutes)
+        if (firstLine.contains(part)) {
+            mPieces = pieces;
+            break;
+        }
     if (mMode == Mode::SendOnDemand) {
         sendNext();
         return;

@@ -28,6 +28,10 @@ public:
     QString url(const QString& path) const;
 
     void setReply(const QList<QByteArray>& pieces, Mode mode = Mode::SendAll);
+    // A reply of its own for requests whose first line contains `part`; others get the common one.
+    void setReplyFor(const QByteArray& part, const QList<QByteArray>& pieces) {
+        mRoutes.append({part, pieces});
+    }
     void sendNext();
 
     // A whole reply with a Content-Length.
@@ -44,6 +48,8 @@ private:
     QPointer<QTcpSocket> mClient;
     QByteArray mPending;
     QList<QByteArray> mPieces;
+    QList<QByteArray> mCommonPieces;
+    QList<std::pair<QByteArray, QList<QByteArray>>> mRoutes;
     Mode mMode = Mode::SendAll;
     qsizetype mNext = 0;
 };

@@ -1,0 +1,73 @@
+#include "CAppConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "CRegistry.h"
+
+namespace LumoraFirmwareUpdate {
+
+namespace {
+
+CRegistry store(REG_ROOT_KEY root) {
+    CRegistry registry;
+    registry.setAutoCreateKey(true);
+    registry.setAutoDeleteKey(false);
+    registry.setRootKey(root);
+    registry.setBasePath(CAppConfig::BasePath());
+    return registry;
+}
+
+}  // namespace
+
+CAppConfig::CAppConfig(std::function<bool()> controlHeld, QString libraryFolder, QString documentsFolder)
+    : mControlHeld(std::move(controlHeld)),
+      mLibraryFolder(std::move(libraryFolder)),
+      mDocumentsFolder(std::move(documentsFolder)) {}
+
+QString CAppConfig::BasePath() {
+    return QStringLiteral("Software\\Tessaly GmbH\\Lumora\\AddIns\\FirmwareUpdate");
+}
+
+QString CAppConfig::WithTrailingSeparator(const QString& path) {
+    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) return path;
+    return path + QLatin1Char('/');
+}
+
+QString CAppConfig::DefaultOutputPath(const QString& libraryFolder, bool libraryFolderWritable,
+                                      const QString& documentsFolder) {
+    // cleanPath folds doubled separators, so a library in the root gives "/Firmware/".
+    if (libraryFolderWritable && !libraryFolder.isEmpty())
+        return WithTrailingSeparator(QDir::cleanPath(libraryFolder + QStringLiteral("/Firmware")));
+    return WithTrailingSeparator(QDir::cleanPath(documentsFolder + QStringLiteral("/Lumora/Firmware")));
+}
+
+bool CAppConfig::Load() {
+    CRegistry user = store(HKEY_CURRENT_USER);
+    // With a Control key held the welcome page shows again, whatever was stored.
+    if (!mControlHeld || !mControlHeld()) mSkipStep1 = user.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
+    const QFileInfo library(mLibraryFolder);
+    const QString fallback =
+        DefaultOutputPath(mLibraryFolder, library.isDir() && library.isWritable(), mDocumentsFolder);
+    QString path = user.LoadString({}, QStringLiteral("OutputPath"), fallback);
+    if (path.isEmpty()) path = fallback;
+    mOutputPath = WithTrailingSeparator(path);
+    const bool userRead = user.LastError().isEmpty();
+
+    // Written by the installer for every user; never read from the user's own settings.
+    CRegistry machine = store(HKEY_LOCAL_MACHINE);
+    machine.setAutoCreateKey(false);
+    mLiveUpdateURL = machine.LoadString({}, QStringLiteral("LiveUpdateURL"), QString());
+    return userRead && machine.LastError().isEmpty();
+}
+
+bool CAppConfig::Save() {
+    CRegistry registry = store(HKEY_CURRENT_USER);
+    // One transaction: both values are stored together or not at all.
+    if (!registry.BeginTransaction(true)) return false;
+    registry.SaveLong({}, QStringLiteral("SkipStep1"), mSkipStep1 ? -1 : 0);
+    registry.SaveString({}, QStringLiteral("OutputPath"), mOutputPath);
+    return registry.CommitTransaction();
+}
+
+}  // namespace LumoraFirmwareUpdate
