@@ -26,14 +26,14 @@ void setCaption(QWidget* widget, const QString& caption) {
 void DialogSupport::AssignMnemonics(const QList<QWidget*>& captioned) {
     QStringList captions;
     for (QWidget* widget : captioned) captions << captionOf(widget);
-    const QStringList marked = Mnemonics::Assign(captions);
+    const QStringList marked = withMnemonics(captions);
     for (qsizetype i = 0; i < captioned.size(); ++i) setCaption(captioned.at(i), marked.at(i));
 }
 
 void DialogSupport::NameByBuddies(QWidget* window) {
     const auto labels = window->findChildren<QLabel*>();
     for (QLabel* label : labels) {
-        if (label->buddy()) label->buddy()->setAccessibleName(Mnemonics::Plain(label->text()));
+        if (label->buddy()) label->buddy()->setAccessibleName(withoutMnemonic(label->text()));
     }
 }
 

@@ -156,7 +156,7 @@ void frmDeviceConfig::buildControls() {
     DialogSupport::NameByBuddies(this);
     DialogSupport::AlignLabels({lblName, lblPort, lblBaud, lblParity, lblDataBits, lblStopBits, lblProtocol,
                                 lblTermination, lblTimeout});
-    lstConfigurations->setAccessibleName(Mnemonics::Plain(fraConfigurations->title()));
+    lstConfigurations->setAccessibleName(withoutMnemonic(fraConfigurations->title()));
     txtTimeout->setAccessibleDescription(lblUnit->text());
 
     QWidget* chain[] = {lstConfigurations, cmdAdd,     cmdDelete,   txtName,     cboPort,

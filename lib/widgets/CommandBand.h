@@ -59,6 +59,8 @@ public:
     QList<CommandTool*> tools() const;
 
     QWidget* widget() const { return mWidget; }
+    // Leaves the widget to the window that owns it: the window is going and deletes it itself.
+    void releaseWidget() { mWidget = nullptr; }
     QMenu* menu() const;
     QMenuBar* menuBar() const;
     QToolBar* toolBar() const;

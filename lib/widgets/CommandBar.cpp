@@ -53,7 +53,17 @@ CommandBar::CommandBar(QMainWindow* window, QObject* parent) : QObject(parent), 
     qRegisterMetaType<CommandTool*>();
 }
 
-CommandBar::~CommandBar() { clear(); }
+CommandBar::~CommandBar() {
+    // Deleted among the children of its own window: the window's layout is gone already, and the
+    // window deletes its menu bar and toolbars itself; reaching into them now would crash.
+    if (mWindow && !mWindow->layout()) {
+        for (CommandBand* band : allBands()) {
+            if (band->widget() && band->widget()->parent() == mWindow) band->releaseWidget();
+        }
+        mWindow = nullptr;
+    }
+    clear();
+}
 
 bool CommandBar::fail(qint32 error) {
     mLastError = error;

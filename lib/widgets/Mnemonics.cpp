@@ -69,3 +69,13 @@ QStringList withMnemonics(const QStringList& captions) {
     }
     return result;
 }
+
+QString withoutMnemonic(const QString& caption) {
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+        text += caption.at(i);
+    }
+    return text;
+}

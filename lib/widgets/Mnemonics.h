@@ -12,3 +12,6 @@ LUMORALIBWIDGETS_EXPORT bool hasMnemonic(const QString& caption);
 // it; the others get "&" before the first letter not yet taken, preferring the starts of words. A caption
 // whose every letter is taken stays without.
 LUMORALIBWIDGETS_EXPORT QStringList withMnemonics(const QStringList& captions);
+
+// The caption as a screen reader should say it: mnemonic marks gone, "&&" read as one "&".
+LUMORALIBWIDGETS_EXPORT QString withoutMnemonic(const QString& caption);

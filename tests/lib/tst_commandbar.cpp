@@ -25,6 +25,7 @@ private slots:
     void menuCaptionsGetMnemonicsOnTheirBand();
     void removedToolLeavesItsBands();
     void clearEmptiesTheWindowAndAllowsRebuilding();
+    void barOwnedByItsWindowGoesWithIt();
     void dropDownListIsNamedAndReportsItsChoice();
     void clickReportsTheTool();
 };
@@ -48,12 +49,19 @@ void TestCommandBar::mnemonics_data() {
     QTest::newRow("letters compare without case") << QStringList{"a", "A"} << QStringList{"&a", "A"};
     QTest::newRow("literal ampersand") << QStringList{"R&&D"} << QStringList{"&R&&D"};
     QTest::newRow("empty") << QStringList{""} << QStringList{""};
+    QTest::newRow("accents") << QStringList{"Paramètres", "Élément"} << QStringList{"&Paramètres", "&Élément"};
+    QTest::newRow("any letter last") << QStringList{"Baud", "Bits", "Bb"} << QStringList{"&Baud", "B&its", "Bb"};
 }
 
 void TestCommandBar::mnemonics() {
     QFETCH(QStringList, captions);
     QFETCH(QStringList, expected);
     QCOMPARE(withMnemonics(captions), expected);
+    // What a screen reader says is the caption as it was.
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        if (!hasMnemonic(captions.at(i)))
+            QCOMPARE(withoutMnemonic(expected.at(i)), QString(captions.at(i)).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    }
 }
 
 void TestCommandBar::shortcutTable_data() {
@@ -159,6 +167,21 @@ void TestCommandBar::clearEmptiesTheWindowAndAllowsRebuilding() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.findChildren<QToolBar*>().isEmpty());
     }
+}
+
+// A bar given its window as parent is deleted while the window is half torn down.
+void TestCommandBar::barOwnedByItsWindowGoesWithIt() {
+    auto* window = new QMainWindow;
+    auto* bar = new CommandBar(window, window);
+    CommandTool* menu = bar->addTool(QStringLiteral("M"), CommandTool::Menu);
+    bar->addBand(QStringLiteral("Main"), CommandBand::MenuBar)->insertTool(-1, menu);
+    bar->addBand(QStringLiteral("Tools"), CommandBand::Toolbar)
+        ->insertTool(-1, bar->addTool(QStringLiteral("B"), CommandTool::Button));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QPointer<CommandBar> watched(bar);
+    delete window;
+    QVERIFY(!watched);
 }
 
 void TestCommandBar::dropDownListIsNamedAndReportsItsChoice() {

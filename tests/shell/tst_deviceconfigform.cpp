@@ -8,7 +8,6 @@
 #include "CRegistry.h"
 #include "DeviceConfigForm.h"
 #include "Language.h"
-#include "Mnemonics.h"
 #include "SettingsFolder.h"
 
 namespace {
@@ -331,28 +330,6 @@ private slots:
         QCOMPARE(refusal->Argument, argument);
         QCOMPARE(refusal->ID, ids.at(refused));
         QCOMPARE(storedNames(), QStringList());
-    }
-
-    void mnemonics_data() {
-        QTest::addColumn<QStringList>("captions");
-        QTest::addColumn<QStringList>("marked");
-        QTest::newRow("first letters") << QStringList{"Name", "Port"} << QStringList{"&Name", "&Port"};
-        QTest::newRow("word starts next") << QStringList{"Parity", "Port", "Data bits", "Stop bits"}
-                                          << QStringList{"&Parity", "P&ort", "&Data bits", "&Stop bits"};
-        QTest::newRow("capitals taken too")
-            << QStringList{"ok", "Open", "O"} << QStringList{"&ok", "O&pen", "O"};
-        QTest::newRow("any letter last")
-            << QStringList{"Baud", "Bits", "Bb"} << QStringList{"&Baud", "B&its", "Bb"};
-        QTest::newRow("ampersand kept") << QStringList{"R&D"} << QStringList{"&R&&D"};
-        QTest::newRow("accents") << QStringList{"Paramètres", "Élément"}
-                                 << QStringList{"&Paramètres", "&Élément"};
-    }
-    void mnemonics() {
-        QFETCH(QStringList, captions);
-        QFETCH(QStringList, marked);
-        QCOMPARE(Mnemonics::Assign(captions), marked);
-        for (qsizetype i = 0; i < captions.size(); ++i)
-            QCOMPARE(Mnemonics::Plain(marked.at(i)), captions.at(i));
     }
 
 private:
