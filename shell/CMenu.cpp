@@ -106,7 +106,8 @@ void CMenu::CreateToolBar() {
                            QStringLiteral("FileSimulation"), none, QStringLiteral("FileConnectionConfig"),
                            none, QStringLiteral("FileExit")});
     mManager->MenuAddTool(QStringLiteral("Tools"), {QStringLiteral("ToolsOptions")});
-    mManager->MenuAddTool(QStringLiteral("Help"), {QStringLiteral("HelpAbout")});
+    // "Internet Update..." in the Help menu: a command in no menu could never be chosen.
+    mManager->MenuAddTool(QStringLiteral("Help"), {kHelpUpdate, none, QStringLiteral("HelpAbout")});
     mManager->AddMenubar(QStringLiteral("MainMenu"), QStringLiteral("Hauptmenü"), 1, 1, 1, 1,
                          {QStringLiteral("File"), QStringLiteral("Tools"), QStringLiteral("Help")});
     mManager->AddToolbar(

@@ -75,7 +75,7 @@ private slots:
     void configurationList();
     void bands_data();
     void bands();
-    void updateCommandIsInNoBand();
+    void updateCommandFollowsTheSetting();
     void routing_data();
     void routing();
     void menusAndListDoNothingOnAClick();
@@ -205,7 +205,7 @@ void TestMenu::bands_data() {
     QTest::newRow("Tools") << "Tools"
                            << "ToolsOptions";
     QTest::newRow("Help") << "Help"
-                          << "HelpAbout";
+                          << "HelpUpdate,|,HelpAbout";
     QTest::newRow("MainMenu") << "MainMenu"
                               << "File,Tools,Help";
     QTest::newRow("MainToolbar")
@@ -241,11 +241,9 @@ void TestMenu::bands() {
     }
 }
 
-void TestMenu::updateCommandIsInNoBand() {
+void TestMenu::updateCommandFollowsTheSetting() {
     MenuRig rig(LNG_ENGLISH);
-    QAction* update = rig.menu.action(QStringLiteral("HelpUpdate"));
-    QVERIFY(update);
-    QVERIFY(update->associatedObjects().isEmpty());
+    QVERIFY(rig.menu.action(QStringLiteral("HelpUpdate")));
     QVERIFY(!rig.menu.isEnabled(QStringLiteral("HelpUpdate")));
     rig.menu.setInternetUpdateEnabled(true);
     QVERIFY(rig.menu.isEnabled(QStringLiteral("HelpUpdate")));
