@@ -377,6 +377,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (lvwModules && watched == lvwModules && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The item with the keyboard's frame is the one meant, selected or not yet.
+            QListWidgetItem* current = lvwModules->currentItem();
+            if (current && lvwModules->selectedItems().isEmpty()) current->setSelected(true);
             RunModule();
             return true;
         }

@@ -623,7 +623,7 @@ void TestMainWindow::configurationDialogClosesConnection() {
 void TestMainWindow::launch_data() {
     QTest::addColumn<QStringList>("devsim");  // empty: no configuration at all
     QTest::addColumn<QString>("before");      // "open", "simulation" or "" (not connected)
-    QTest::addColumn<int>("row");             // 0 the good add-in, 1 the firmware update add-in
+    QTest::addColumn<int>("row");  // 0 the good add-in, 1 the firmware update add-in, -1 as started
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<QList<MessageAnswer>>("answers");
     QTest::addColumn<QStringList>("messages");
@@ -642,6 +642,9 @@ void TestMainWindow::launch_data() {
     QTest::newRow("connected") << QStringList{"--model", "2100"} << "open" << 0 << false
                                << QList<MessageAnswer>{} << QStringList{} << QStringList{"TGOD driver"}
                                << "Connected to 352100101";
+    QTest::newRow("Enter on the add-in the keyboard starts on")
+        << QStringList{"--model", "2100"} << "open" << -1 << true << QList<MessageAnswer>{} << QStringList{}
+        << QStringList{"TGOD driver"} << "Connected to 352100101";
     QTest::newRow("simulation") << QStringList{"--model", "2100"} << "simulation" << 0 << true
                                 << QList<MessageAnswer>{} << QStringList{} << QStringList{"TGOD driver"}
                                 << "Connected (Simulation)";
@@ -678,10 +681,10 @@ void TestMainWindow::launch() {
     QVERIFY(QTest::qWaitForWindowExposed(shell.window.get()));
     list->setFocus();
     if (byKey) {
-        list->setCurrentRow(row);
+        if (row >= 0) list->setCurrentRow(row);
         QTest::keyClick(list, Qt::Key_Return);
     } else {
-        const QPoint centre = list->visualItemRect(list->item(row)).center();
+        const QPoint centre = list->visualItemRect(list->item(qMax(row, 0))).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     }
