@@ -139,6 +139,8 @@ bool frmMain::Load() {
 
     if (MonitorSwitch(mSeams.arguments)) startMonitor();
 
+    // The keyboard starts on the add-ins: arrows pick one, Enter launches it.
+    lvwModules->setFocus();
     if (mSplash) mSplash->InitalizeHideDialog();
     mLoaded = true;
     return true;

@@ -252,6 +252,8 @@ void TestMainWindow::freshStart() {
     QCOMPARE(shell.presenter.shown.size(), 0);
     QVERIFY(!shell.window->tracer());
     QVERIFY(!shell.window->monitor());
+    QCOMPARE(shell.window->focusWidget(), shell.window->modules());
+    QCOMPARE(shell.window->modules()->accessibleName(), QStringLiteral("Add-Ins"));
 }
 
 // Four panels as normal widgets: the connection panel at least 2800 twips wide, date and time from
