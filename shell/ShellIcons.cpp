@@ -7,6 +7,9 @@ namespace {
 QString resourcePath(const QString& resourceName, bool large = false) {
     return QStringLiteral(":/art/%1%2.png").arg(resourceName, large ? QStringLiteral("@2x") : QString());
 }
+
+// A drawing of its own for the menus' size, where a toolbar picture has one.
+QString menuPath(const QString& resourceName) { return QStringLiteral(":/art/%1-16.png").arg(resourceName); }
 }  // namespace
 
 QIcon ShellIcon(const QString& resourceName) {
@@ -18,6 +21,7 @@ QIcon ShellIcon(const QString& resourceName) {
     icon.addPixmap(QPixmap(path));
     const QString large = resourcePath(resourceName, true);
     if (QFile::exists(large)) icon.addPixmap(QPixmap(large));
+    if (const QString small = menuPath(resourceName); QFile::exists(small)) icon.addPixmap(QPixmap(small));
     return icon;
 }
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QThread>
 #include <QTimer>
@@ -127,6 +129,15 @@ void takeLanguage(Camera& camera, const QString& configuration, const QString& l
     if (window.monitor()) window.monitor()->hide();
     settle(500);
     camera.take(&window, QStringLiteral("main-not-connected"));
+    // The first menu of the menu bar, opened under its title.
+    if (QMenuBar* bar = window.menuBar(); bar && !bar->actions().isEmpty()) {
+        QAction* first = bar->actions().constFirst();
+        if (QMenu* menu = first->menu()) {
+            menu->popup(bar->mapToGlobal(bar->actionGeometry(first).bottomLeft()));
+            camera.take(menu, QStringLiteral("menu-file"));
+            menu->hide();
+        }
+    }
 
     for (qint32 vendor : {0, 1}) {
         frmSplash splash(vendor, clock, &window);
