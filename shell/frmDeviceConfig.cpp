@@ -86,7 +86,8 @@ void frmDeviceConfig::buildControls() {
     // A typed device path is a port as well as the listed ones.
     cboPort->setEditable(true);
     cboPort->setInsertPolicy(QComboBox::NoInsert);
-    cboPort->setMinimumContentsLength(14);
+    // Wide enough for the usual device paths; a longer one is shown whole in the tooltip.
+    cboPort->setMinimumContentsLength(24);
     cboPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     txtTimeout->setMaxLength(12);
     txtTimeout->setMaximumWidth(txtTimeout->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
@@ -167,6 +168,7 @@ void frmDeviceConfig::buildControls() {
     connect(lstConfigurations, &QListWidget::currentRowChanged, this, &frmDeviceConfig::selectConfiguration);
     connect(txtName, &QLineEdit::textChanged, this, &frmDeviceConfig::controlChanged);
     connect(cboPort, &QComboBox::editTextChanged, this, &frmDeviceConfig::controlChanged);
+    connect(cboPort, &QComboBox::editTextChanged, cboPort, &QWidget::setToolTip);
     for (QComboBox* list : {cboBaud, cboParity, cboDataBits, cboStopBits, cboProtocol, cboTermination})
         connect(list, &QComboBox::currentIndexChanged, this, &frmDeviceConfig::controlChanged);
     connect(txtTimeout, &QLineEdit::textChanged, this, &frmDeviceConfig::controlChanged);
