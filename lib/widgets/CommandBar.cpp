@@ -49,18 +49,18 @@ QString CommandBar::errorDescription(qint32 error) {
     }
 }
 
-CommandBar::CommandBar(QMainWindow* window, QObject* parent) : QObject(parent), mWindow(window) {
+CommandBar::CommandBar(QMainWindow* window, QObject* parent) : QObject(parent), mWindow(window), mWindowWidget(window) {
     qRegisterMetaType<CommandTool*>();
 }
 
 CommandBar::~CommandBar() {
     // Deleted among the children of its own window: the window's layout is gone already, and the
     // window deletes its menu bar and toolbars itself; reaching into them now would crash.
-    if (mWindow && !mWindow->layout()) {
+    if (QWidget* window = mWindowWidget.data(); window && !window->layout()) {
         for (CommandBand* band : allBands()) {
-            if (band->widget() && band->widget()->parent() == mWindow) band->releaseWidget();
+            if (band->widget() && band->widget()->parent() == window) band->releaseWidget();
         }
-        mWindow = nullptr;
+        mWindow.clear();
     }
     clear();
 }

@@ -84,6 +84,8 @@ private:
     QList<CommandBand*> allBands() const;
 
     QPointer<QMainWindow> mWindow;
+    // The same window, looked at while it may be half destroyed and no longer a QMainWindow.
+    QPointer<QWidget> mWindowWidget;
     QList<CommandTool*> mTools;
     QList<CommandBand*> mBands;
     QPointer<CommandTool> mHovered;
