@@ -1,22 +1,12 @@
 #include "CAppConfig.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include "CRegistry.h"
+#include "AddInSettings.h"
 
 namespace LumoraFirmwareUpdate {
 
 namespace {
 
-CRegistry store(REG_ROOT_KEY root) {
-    CRegistry registry;
-    registry.setAutoCreateKey(true);
-    registry.setAutoDeleteKey(false);
-    registry.setRootKey(root);
-    registry.setBasePath(CAppConfig::BasePath());
-    return registry;
-}
+CRegistry store(REG_ROOT_KEY root) { return AddInSettings::store(root, CAppConfig::BasePath()); }
 
 }  // namespace
 
@@ -30,25 +20,22 @@ QString CAppConfig::BasePath() {
 }
 
 QString CAppConfig::WithTrailingSeparator(const QString& path) {
-    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) return path;
+    if (AddInSettings::endsWithSeparator(path)) return path;
     return path + QLatin1Char('/');
 }
 
 QString CAppConfig::DefaultOutputPath(const QString& libraryFolder, bool libraryFolderWritable,
                                       const QString& documentsFolder) {
-    // cleanPath folds doubled separators, so a library in the root gives "/Firmware/".
-    if (libraryFolderWritable && !libraryFolder.isEmpty())
-        return WithTrailingSeparator(QDir::cleanPath(libraryFolder + QStringLiteral("/Firmware")));
-    return WithTrailingSeparator(QDir::cleanPath(documentsFolder + QStringLiteral("/Lumora/Firmware")));
+    return WithTrailingSeparator(AddInSettings::defaultFolder(libraryFolder, libraryFolderWritable,
+                                                              documentsFolder, QStringLiteral("Firmware")));
 }
 
 bool CAppConfig::Load() {
     CRegistry user = store(HKEY_CURRENT_USER);
     // With a Control key held the welcome page shows again, whatever was stored.
     if (!mControlHeld || !mControlHeld()) mSkipStep1 = user.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
-    const QFileInfo library(mLibraryFolder);
     const QString fallback =
-        DefaultOutputPath(mLibraryFolder, library.isDir() && library.isWritable(), mDocumentsFolder);
+        DefaultOutputPath(mLibraryFolder, AddInSettings::isWritableFolder(mLibraryFolder), mDocumentsFolder);
     QString path = user.LoadString({}, QStringLiteral("OutputPath"), fallback);
     if (path.isEmpty()) path = fallback;
     mOutputPath = WithTrailingSeparator(path);
