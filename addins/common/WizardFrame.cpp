@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "FStr.h"
+#include "FileNameField.h"
 #include "QtMessagePresenter.h"
 
 WizardFrame::WizardFrame(MessagePresenter* presenter, QWidget* parent)
@@ -134,6 +135,13 @@ void WizardFrame::setHeader(const QString& title, const QString& description) {
     lblTitle->setText(title);
     lblDescription->setText(description);
     lblTitle->setAccessibleName(title);
+}
+
+void WizardFrame::keepEnterInField(FileNameField* field, int firstClosingPage) {
+    connect(field, &FileNameField::GotFocus, this, [this] { cmdForward->setDefault(false); });
+    connect(field, &FileNameField::LostFocus, this, [this, firstClosingPage] {
+        if (mPage < firstClosingPage) cmdForward->setDefault(true);
+    });
 }
 
 void WizardFrame::reportUnreadableSettings(const TextTable& texts, int language) {

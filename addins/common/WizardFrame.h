@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class FileNameField;
 class MessagePresenter;
 class QCheckBox;
 class QLabel;
@@ -38,6 +39,9 @@ protected:
     // The welcome page both wizards open with: two paragraphs and the box that skips it next time.
     QWidget* buildWelcomePage();
     void setHeader(const QString& title, const QString& description);
+    // Enter typed into the field must not leave the page: Next is no default while the field has the
+    // focus, and becomes it again when the focus leaves, on pages before `firstClosingPage`.
+    void keepEnterInField(FileNameField* field, int firstClosingPage);
     // Tells the operator that the settings could not be read.
     void reportUnreadableSettings(const TextTable& texts, int language);
     MessagePresenter& presenter();

@@ -174,11 +174,7 @@ QWidget* frmMain::buildFilePage() {
     l->addWidget(ctlFileChooser);
     l->addStretch(1);
     connect(ctlFileChooser, &FirmwareFileChooser::FileNameChanged, this, &frmMain::fileNameChanged);
-    // Enter typed into the file name must not leave the page.
-    connect(ctlFileChooser, &FirmwareFileChooser::GotFocus, this, [this] { cmdForward->setDefault(false); });
-    connect(ctlFileChooser, &FirmwareFileChooser::LostFocus, this, [this] {
-        if (mPage < PageFinished) cmdForward->setDefault(true);
-    });
+    keepEnterInField(ctlFileChooser, PageFinished);
     if (mEnvironment.chooseFile) {
         ctlFileChooser->chooseFile = [this](QWidget*, const QString& title, const QString& folder,
                                             const QString& filter) {

@@ -156,11 +156,7 @@ QWidget* frmMain::buildFilePage() {
                 m.icon = MessageIcon::Critical;
                 presenter().show(m);
             });
-    // Enter typed into the file name must not leave the page.
-    connect(ctlFileBrowser, &FileBrowser::GotFocus, this, [this] { cmdForward->setDefault(false); });
-    connect(ctlFileBrowser, &FileBrowser::LostFocus, this, [this] {
-        if (mPage < PageResult) cmdForward->setDefault(true);
-    });
+    keepEnterInField(ctlFileBrowser, PageResult);
     if (mEnvironment.chooseFile) {
         ctlFileBrowser->chooseFile = [this](QWidget*, const QString& title, const QString& initial,
                                             const QString& filter) {
