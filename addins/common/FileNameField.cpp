@@ -44,6 +44,14 @@ void FileNameField::setButtonCaption(const QString& caption) {
     mButton->setAccessibleName(QString(caption).remove(QLatin1Char('&')).remove(QLatin1String("...")));
 }
 
+void FileNameField::useChooser(
+    const std::function<QString(const QString& title, const QString& start, const QString& filter)>& choose) {
+    if (!choose) return;
+    chooseFile = [choose](QWidget*, const QString& title, const QString& start, const QString& filter) {
+        return choose(title, start, filter);
+    };
+}
+
 void FileNameField::focusMoved(QWidget* old, QWidget* now) {
     const bool had = old && (old == this || isAncestorOf(old));
     const bool has = now && (now == this || isAncestorOf(now));

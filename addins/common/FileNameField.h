@@ -33,6 +33,10 @@ public:
     std::function<QString(QWidget* parent, const QString& title, const QString& start, const QString& filter)>
         chooseFile;
 
+    // Hands the browse button's choice to `choose` (title, start, filter) when one is given.
+    void useChooser(const std::function<QString(const QString& title, const QString& start,
+                                                const QString& filter)>& choose);
+
 signals:
     void FileNameChanged();
     void GotFocus();

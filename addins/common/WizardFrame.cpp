@@ -144,6 +144,22 @@ void WizardFrame::keepEnterInField(FileNameField* field, int firstClosingPage) {
     });
 }
 
+void WizardFrame::lockButtons() {
+    mSavedBack = cmdBack->isEnabled();
+    mSavedNext = cmdForward->isEnabled();
+    mSavedClose = cmdClose->isEnabled();
+    mLockedPage = mPage;
+    for (QPushButton* b : {cmdBack, cmdForward, cmdClose}) b->setEnabled(false);
+}
+
+void WizardFrame::unlockButtons() {
+    if (mLockedPage != mPage) return;
+    mLockedPage = 0;
+    cmdBack->setEnabled(mSavedBack);
+    cmdForward->setEnabled(mSavedNext);
+    cmdClose->setEnabled(mSavedClose);
+}
+
 void WizardFrame::reportUnreadableSettings(const TextTable& texts, int language) {
     Message m;
     m.number = 161;

@@ -42,6 +42,12 @@ protected:
     // Enter typed into the field must not leave the page: Next is no default while the field has the
     // focus, and becomes it again when the focus leaves, on pages before `firstClosingPage`.
     void keepEnterInField(FileNameField* field, int firstClosingPage);
+    // The buttons stay disabled while the page works; unlocking gives them back the states they had,
+    // unless the page changed meanwhile and set its own.
+    void lockButtons();
+    void unlockButtons();
+    // The buttons were set for a new page: a pending unlock no longer applies.
+    void dropButtonLock() { mLockedPage = 0; }
     // Tells the operator that the settings could not be read.
     void reportUnreadableSettings(const TextTable& texts, int language);
     MessagePresenter& presenter();
@@ -66,6 +72,8 @@ protected:
     QCheckBox* chkSkip1 = nullptr;
 
 private:
+    bool mSavedBack = false, mSavedNext = false, mSavedClose = true;
+    int mLockedPage = 0;  // the page whose buttons are locked; 0 when none are
     MessagePresenter* mPresenter;
     std::unique_ptr<MessagePresenter> mOwnPresenter;
 };

@@ -175,12 +175,7 @@ QWidget* frmMain::buildFilePage() {
     l->addStretch(1);
     connect(ctlFileChooser, &FirmwareFileChooser::FileNameChanged, this, &frmMain::fileNameChanged);
     keepEnterInField(ctlFileChooser, PageFinished);
-    if (mEnvironment.chooseFile) {
-        ctlFileChooser->chooseFile = [this](QWidget*, const QString& title, const QString& folder,
-                                            const QString& filter) {
-            return mEnvironment.chooseFile(title, folder, filter);
-        };
-    }
+    ctlFileChooser->useChooser(mEnvironment.chooseFile);
     return page;
 }
 
@@ -474,7 +469,7 @@ void frmMain::showPage(int page) {
 }
 
 void frmMain::updateNavigation() {
-    mLockedPage = 0;
+    dropButtonLock();
     const PageButtons b = WizardRules::buttons(mPage, mFirmwareAvailable);
     cmdBack->setEnabled(b.back);
     cmdForward->setEnabled(b.next);
@@ -487,23 +482,6 @@ void frmMain::updateNavigation() {
     lblDescription->setAccessibleName(lblDescription->text());
     tabPages->setAccessibleName(lblTitle->text());
     tabPages->setAccessibleDescription(lblDescription->text());
-}
-
-void frmMain::lockButtons() {
-    mSavedBack = cmdBack->isEnabled();
-    mSavedNext = cmdForward->isEnabled();
-    mSavedClose = cmdClose->isEnabled();
-    mLockedPage = mPage;
-    for (QPushButton* b : {cmdBack, cmdForward, cmdClose}) b->setEnabled(false);
-}
-
-void frmMain::unlockButtons() {
-    // A page change meanwhile has set the buttons for the new page.
-    if (mLockedPage != mPage) return;
-    mLockedPage = 0;
-    cmdBack->setEnabled(mSavedBack);
-    cmdForward->setEnabled(mSavedNext);
-    cmdClose->setEnabled(mSavedClose);
 }
 
 bool frmMain::driverOk() const { return mclsDriver && mclsDriver->Success() && !mUnloaded; }

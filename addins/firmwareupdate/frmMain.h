@@ -70,8 +70,6 @@ private:
     void showPage(int page);
     void updateNavigation();
     void enterPage();
-    void lockButtons();
-    void unlockButtons();
     void fileNameChanged();
     void searchFirmwareFolder();
     void checkSelectedFile();
@@ -92,8 +90,6 @@ private:
     std::shared_ptr<Firmware> mclsFirmwareUpdate;
     qint32 mLastErrorNumber = 0;
     QString mLastErrorDescription;
-    bool mSavedBack = false, mSavedNext = false, mSavedClose = true;
-    int mLockedPage = 0;  // the page whose buttons are locked; 0 when none are
     int mLastStatusLine = -1;
     int mLanguage;
     bool mFirmwareAvailable = true;

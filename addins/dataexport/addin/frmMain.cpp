@@ -157,12 +157,7 @@ QWidget* frmMain::buildFilePage() {
                 presenter().show(m);
             });
     keepEnterInField(ctlFileBrowser, PageResult);
-    if (mEnvironment.chooseFile) {
-        ctlFileBrowser->chooseFile = [this](QWidget*, const QString& title, const QString& initial,
-                                            const QString& filter) {
-            return mEnvironment.chooseFile(title, initial, filter);
-        };
-    }
+    ctlFileBrowser->useChooser(mEnvironment.chooseFile);
     return page;
 }
 
@@ -417,12 +412,7 @@ void frmMain::showRemaining(qint64 seconds) {
 
 void frmMain::runExport() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool backWas = cmdBack->isEnabled();
-    const bool forwardWas = cmdForward->isEnabled();
-    const bool closeWas = cmdClose->isEnabled();
-    cmdBack->setEnabled(false);
-    cmdForward->setEnabled(false);
-    cmdClose->setEnabled(false);
+    lockButtons();
     lblRecordData->clear();
     lblRemainingTimeData->clear();
     pbrExport->setRange(0, 1);
@@ -475,9 +465,7 @@ void frmMain::runExport() {
     }
     tmrTimeRemaining.stop();
     aniExport->stop();
-    cmdBack->setEnabled(backWas);
-    cmdForward->setEnabled(forwardWas);
-    cmdClose->setEnabled(closeWas);
+    unlockButtons();
     QApplication::restoreOverrideCursor();
     finishRun(result);
 }
