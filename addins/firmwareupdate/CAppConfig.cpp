@@ -10,11 +10,6 @@ CRegistry store(REG_ROOT_KEY root) { return AddInSettings::store(root, CAppConfi
 
 }  // namespace
 
-CAppConfig::CAppConfig(std::function<bool()> controlHeld, QString libraryFolder, QString documentsFolder)
-    : mControlHeld(std::move(controlHeld)),
-      mLibraryFolder(std::move(libraryFolder)),
-      mDocumentsFolder(std::move(documentsFolder)) {}
-
 QString CAppConfig::BasePath() {
     return QStringLiteral("Software\\Tessaly GmbH\\Lumora\\AddIns\\FirmwareUpdate");
 }
@@ -32,10 +27,8 @@ QString CAppConfig::DefaultOutputPath(const QString& libraryFolder, bool library
 
 bool CAppConfig::Load() {
     CRegistry user = store(HKEY_CURRENT_USER);
-    // With a Control key held the welcome page shows again, whatever was stored.
-    if (!mControlHeld || !mControlHeld()) mSkipStep1 = user.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
-    const QString fallback =
-        DefaultOutputPath(mLibraryFolder, AddInSettings::isWritableFolder(mLibraryFolder), mDocumentsFolder);
+    if (!controlHeld()) mSkipStep1 = user.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
+    const QString fallback = DefaultOutputPath(libraryFolder(), libraryFolderWritable(), documentsFolder());
     QString path = user.LoadString({}, QStringLiteral("OutputPath"), fallback);
     if (path.isEmpty()) path = fallback;
     mOutputPath = WithTrailingSeparator(path);

@@ -13,11 +13,6 @@ CRegistry store() { return AddInSettings::store(HKEY_CURRENT_USER, CAppConfig::B
 
 }  // namespace
 
-CAppConfig::CAppConfig(std::function<bool()> controlHeld, QString libraryFolder, QString documentsFolder)
-    : mControlHeld(std::move(controlHeld)),
-      mLibraryFolder(std::move(libraryFolder)),
-      mDocumentsFolder(std::move(documentsFolder)) {}
-
 QString CAppConfig::BasePath() {
     return QStringLiteral("Software\\Tessaly GmbH\\Lumora\\AddIns\\DataExport");
 }
@@ -35,11 +30,8 @@ QString CAppConfig::DefaultOutputPath(const QString& libraryFolder, bool library
 
 bool CAppConfig::Load() {
     CRegistry registry = store();
-    const QString fallback =
-        DefaultOutputPath(mLibraryFolder, AddInSettings::isWritableFolder(mLibraryFolder), mDocumentsFolder);
-    // With a Control key held the welcome page shows again, whatever was stored.
-    const bool skip =
-        (!mControlHeld || !mControlHeld()) && registry.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
+    const QString fallback = DefaultOutputPath(libraryFolder(), libraryFolderWritable(), documentsFolder());
+    const bool skip = !controlHeld() && registry.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
     const bool open = registry.LoadLong({}, QStringLiteral("OpenExportFile"), -1) != 0;
     const qint32 format = registry.LoadLong({}, QStringLiteral("OutputFormat"), 0);
     const QString path = registry.LoadString({}, QStringLiteral("OutputPath"), fallback);
