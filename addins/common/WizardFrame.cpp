@@ -170,6 +170,7 @@ void WizardFrame::reportUnreadableSettings(const TextTable& texts, int language)
 }
 
 void WizardFrame::reject() {
-    // Escape and the title bar's close are the closing button, and only while it may be used.
+    // Escape is the closing button, and only while that may be used (the title bar's close comes here too
+    // where a wizard's close event passes it on).
     if (cmdClose->isEnabled() && closeAllowed()) cmdClose_Click();
 }

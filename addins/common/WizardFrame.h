@@ -15,7 +15,7 @@ class TextTable;
 
 // The frame the add-ins' wizards share: a header band with the page's title and description and the
 // add-in's picture, the stack of pages, and the Back / Next / Close row. Only the button a page names is the
-// default, so Enter means Next or Close; Escape and the title bar's close act as the close button. Each
+// default, so Enter means Next or Close; Escape acts as the close button while that may be used. Each
 // wizard builds its pages, decides what the buttons do and which page follows.
 class WizardFrame : public QDialog {
     Q_OBJECT
