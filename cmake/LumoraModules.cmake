@@ -53,3 +53,18 @@ function(lumora_write_registration)
       message(FATAL_ERROR \"Registering the modules failed (\${result})\")
     endif()")
 endfunction()
+
+# An add-in's plugin module: SOURCE (its plugin class) with the metadata JSON_IN configured beside it,
+# over the add-in's static library LIBRARY; built, installed and registered as lumora_addin_plugin does.
+function(lumora_addin_module target class source json_in library)
+  get_filename_component(json ${json_in} NAME_WLE)
+  configure_file(${json_in} ${CMAKE_CURRENT_BINARY_DIR}/plugin/${json} @ONLY)
+  add_library(${target} MODULE ${source})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/plugin)
+  target_link_libraries(${target} PRIVATE ${library})
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    # Installed in lib/lumora/addins; the shared libraries it links lie in lib.
+    INSTALL_RPATH "$ORIGIN/../..")
+  lumora_warnings(${target})
+  lumora_addin_plugin(${target} ${class})
+endfunction()

@@ -1,54 +1,34 @@
 #include "CAppConfig.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include "CRegistry.h"
+#include "AddInSettings.h"
 
 namespace LumoraFirmwareUpdate {
 
 namespace {
 
-CRegistry store(REG_ROOT_KEY root) {
-    CRegistry registry;
-    registry.setAutoCreateKey(true);
-    registry.setAutoDeleteKey(false);
-    registry.setRootKey(root);
-    registry.setBasePath(CAppConfig::BasePath());
-    return registry;
-}
+CRegistry store(REG_ROOT_KEY root) { return AddInSettings::store(root, CAppConfig::BasePath()); }
 
 }  // namespace
-
-CAppConfig::CAppConfig(std::function<bool()> controlHeld, QString libraryFolder, QString documentsFolder)
-    : mControlHeld(std::move(controlHeld)),
-      mLibraryFolder(std::move(libraryFolder)),
-      mDocumentsFolder(std::move(documentsFolder)) {}
 
 QString CAppConfig::BasePath() {
     return QStringLiteral("Software\\Tessaly GmbH\\Lumora\\AddIns\\FirmwareUpdate");
 }
 
 QString CAppConfig::WithTrailingSeparator(const QString& path) {
-    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) return path;
+    if (AddInSettings::endsWithSeparator(path)) return path;
     return path + QLatin1Char('/');
 }
 
 QString CAppConfig::DefaultOutputPath(const QString& libraryFolder, bool libraryFolderWritable,
                                       const QString& documentsFolder) {
-    // cleanPath folds doubled separators, so a library in the root gives "/Firmware/".
-    if (libraryFolderWritable && !libraryFolder.isEmpty())
-        return WithTrailingSeparator(QDir::cleanPath(libraryFolder + QStringLiteral("/Firmware")));
-    return WithTrailingSeparator(QDir::cleanPath(documentsFolder + QStringLiteral("/Lumora/Firmware")));
+    return WithTrailingSeparator(AddInSettings::defaultFolder(libraryFolder, libraryFolderWritable,
+                                                              documentsFolder, QStringLiteral("Firmware")));
 }
 
 bool CAppConfig::Load() {
     CRegistry user = store(HKEY_CURRENT_USER);
-    // With a Control key held the welcome page shows again, whatever was stored.
-    if (!mControlHeld || !mControlHeld()) mSkipStep1 = user.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
-    const QFileInfo library(mLibraryFolder);
-    const QString fallback =
-        DefaultOutputPath(mLibraryFolder, library.isDir() && library.isWritable(), mDocumentsFolder);
+    if (!controlHeld()) mSkipStep1 = user.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
+    const QString fallback = DefaultOutputPath(libraryFolder(), libraryFolderWritable(), documentsFolder());
     QString path = user.LoadString({}, QStringLiteral("OutputPath"), fallback);
     if (path.isEmpty()) path = fallback;
     mOutputPath = WithTrailingSeparator(path);

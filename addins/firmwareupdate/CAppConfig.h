@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include "AddInConfig.h"
 
 namespace LumoraFirmwareUpdate {
 
 // The firmware wizard's settings: two of the current user's, and the update service's address, which only
 // the installer writes into the machine's settings.
-class CAppConfig {
+class CAppConfig : public AddInConfig {
 public:
-    // `controlHeld` tells whether a Control key is down as the settings load; `libraryFolder` is the folder
-    // the add-in's library lies in, `documentsFolder` the user's documents (both for the default path).
-    CAppConfig(std::function<bool()> controlHeld, QString libraryFolder, QString documentsFolder);
+    using AddInConfig::AddInConfig;
 
     static QString BasePath();
     // Where firmware files are looked for and stored first: beside the library where that folder may be
@@ -27,18 +24,10 @@ public:
     // False when the store could not be written. The address is never written.
     bool Save();
 
-    bool SkipStep1() const { return mSkipStep1; }
-    void setSkipStep1(bool on) { mSkipStep1 = on; }
-    QString OutputPath() const { return mOutputPath; }
     void setOutputPath(const QString& path) { mOutputPath = WithTrailingSeparator(path); }
     QString LiveUpdateURL() const { return mLiveUpdateURL; }
 
 private:
-    std::function<bool()> mControlHeld;
-    QString mLibraryFolder;
-    QString mDocumentsFolder;
-    bool mSkipStep1 = false;
-    QString mOutputPath;
     QString mLiveUpdateURL;
 };
 

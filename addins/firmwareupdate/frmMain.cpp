@@ -9,9 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -32,20 +30,12 @@
 #include "FlashTexts.h"
 #include "LibraryLanguage.h"
 #include "LocalizeForm.h"
-#include "QtMessagePresenter.h"
+#include "MessagePresenter.h"
 #include "StepList.h"
 
 namespace LumoraFirmwareUpdate {
 
 namespace {
-
-const QString kIconPath = QStringLiteral(":/art/ADDIN_FLASH.png");
-
-QLabel* caption(const char* number, QWidget* parent, bool wrap = true) {
-    auto* label = new QLabel(QString::fromLatin1(number), parent);
-    label->setWordWrap(wrap);
-    return label;
-}
 
 QLabel* value(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -54,21 +44,19 @@ QLabel* value(const char* name, QWidget* parent) {
     return label;
 }
 
-QString withoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
-
 // A caption and its value side by side: the caption names the value for a screen reader.
 void addRow(QFormLayout* form, const char* number, QLabel* valueLabel) {
-    QLabel* name = caption(number, valueLabel->parentWidget(), false);
+    auto* name = new QLabel(QString::fromLatin1(number), valueLabel->parentWidget());
     form->addRow(name, valueLabel);
 }
 
 }  // namespace
 
 frmMain::frmMain(const WizardEnvironment& environment, QWidget* parent)
-    : QDialog(parent),
+    : WizardFrame(environment.presenter, parent),
       mEnvironment(environment),
       mConfig(environment.controlHeld, environment.libraryFolder, environment.documentsFolder),
-      mLanguage(libraryLanguage()) {
+      mLanguage(LibraryLanguage::current()) {
     setObjectName(QStringLiteral("frmMain"));
     buildWindow();
     setWindowTitle(QStringLiteral("[101]"));
@@ -77,14 +65,7 @@ frmMain::frmMain(const WizardEnvironment& environment, QWidget* parent)
     lstDownloadSteps->setStateWords(text(469), text(470), text(471));
     lstInternetSteps->setStateWords(text(469), text(470), text(471));
     setAccessibleNames();
-    if (!mConfig.Load()) {
-        Message m;
-        m.number = 161;
-        m.text = text(161);
-        m.title = text(162);
-        m.icon = MessageIcon::Critical;
-        presenter().show(m);
-    }
+    if (!mConfig.Load()) reportUnreadableSettings(flashTexts(), mLanguage);
 }
 
 frmMain::~frmMain() {
@@ -93,109 +74,18 @@ frmMain::~frmMain() {
 
 QString frmMain::text(int number) const { return FStr(flashTexts(), mLanguage, number); }
 
-MessagePresenter& frmMain::presenter() {
-    if (mEnvironment.presenter) return *mEnvironment.presenter;
-    if (!mOwnPresenter) mOwnPresenter = std::make_unique<QtMessagePresenter>(this);
-    return *mOwnPresenter;
-}
-
 // ---- the window ------------------------------------------------------------------------------
 
 void frmMain::buildWindow() {
-    QIcon icon;
-    for (const QString& path : {kIconPath, QStringLiteral(":/art/ADDIN_FLASH@2x.png")})
-        if (QFile::exists(path)) icon.addPixmap(QPixmap(path));
-    setWindowIcon(icon);
-
-    // Header band: title and description on the base colour, as wizards show them.
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("fraHeader"));
-    QPalette headerColours = header->palette();
-    headerColours.setColor(QPalette::Window, headerColours.color(QPalette::Base));
-    header->setPalette(headerColours);
-    header->setAutoFillBackground(true);
-    lblTitle = new QLabel(header);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont bold = lblTitle->font();
-    bold.setBold(true);
-    lblTitle->setFont(bold);
-    lblDescription = new QLabel(header);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setWordWrap(true);
-    lblDescription->setContentsMargins(16, 0, 0, 0);
-    auto* headerText = new QVBoxLayout;
-    headerText->addWidget(lblTitle);
-    headerText->addWidget(lblDescription);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(12, 10, 12, 10);
-    headerLayout->addLayout(headerText, 1);
-    if (QFile::exists(kIconPath)) {
-        auto* picture = new QLabel(header);
-        picture->setObjectName(QStringLiteral("imgHeader"));
-        picture->setPixmap(icon.pixmap(32, 32));
-        headerLayout->addWidget(picture, 0, Qt::AlignTop);
-    }
-
-    tabPages = new QStackedWidget(this);
-    tabPages->setObjectName(QStringLiteral("tabPages"));
-    for (QWidget* page : {buildWelcomePage(), buildFirmwarePage(), buildSearchPage(), buildSelectionPage(),
-                          buildFilePage(), buildFileInfoPage(), buildInternetPage(), buildCheckbackPage(),
-                          buildDownloadPage(), buildFinishedPage(), buildErrorPage()}) {
-        page->layout()->setContentsMargins(20, 14, 20, 10);
-        tabPages->addWidget(page);
-    }
-
-    cmdBack = new QPushButton(QStringLiteral("[301]"), this);
-    cmdBack->setObjectName(QStringLiteral("cmdBack"));
-    cmdForward = new QPushButton(QStringLiteral("[302]"), this);
-    cmdForward->setObjectName(QStringLiteral("cmdForward"));
-    cmdClose = new QPushButton(QStringLiteral("[303]"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    // Only the button the page names is the default: Enter means Next, or Close on the last pages.
-    for (QPushButton* b : {cmdBack, cmdForward, cmdClose}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(96);
-    }
-    connect(cmdBack, &QPushButton::clicked, this, &frmMain::cmdBack_Click);
-    connect(cmdForward, &QPushButton::clicked, this, &frmMain::cmdForward_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmMain::cmdClose_Click);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 8, 12, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdBack);
-    buttons->addWidget(cmdForward);
-    buttons->addSpacing(12);
-    buttons->addWidget(cmdClose);
-
-    auto line = [this] {
-        auto* l = new QFrame(this);
-        l->setFrameShape(QFrame::HLine);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header);
-    layout->addWidget(line());
-    layout->addWidget(tabPages, 1);
-    layout->addWidget(line());
-    layout->addLayout(buttons);
-    setMinimumSize(580, 440);
-}
-
-QWidget* frmMain::buildWelcomePage() {
-    auto* page = new QWidget;
-    auto* l = new QVBoxLayout(page);
-    l->addWidget(caption("[313]", page));
-    l->addSpacing(8);
-    l->addWidget(caption("[314]", page));
-    l->addStretch(1);
-    chkSkip1 = new QCheckBox(QStringLiteral("[315]"), page);
-    chkSkip1->setObjectName(QStringLiteral("chkSkip1"));
-    l->addWidget(chkSkip1);
-    return page;
+    buildFrame(
+        QStringLiteral(":/art/ADDIN_FLASH.png"),
+        [this] {
+            return QList<QWidget*>{buildWelcomePage(),   buildFirmwarePage(),  buildSearchPage(),
+                                   buildSelectionPage(), buildFilePage(),      buildFileInfoPage(),
+                                   buildInternetPage(),  buildCheckbackPage(), buildDownloadPage(),
+                                   buildFinishedPage(),  buildErrorPage()};
+        },
+        QSize(580, 440));
 }
 
 QWidget* frmMain::buildFirmwarePage() {
@@ -284,17 +174,8 @@ QWidget* frmMain::buildFilePage() {
     l->addWidget(ctlFileChooser);
     l->addStretch(1);
     connect(ctlFileChooser, &FirmwareFileChooser::FileNameChanged, this, &frmMain::fileNameChanged);
-    // Enter typed into the file name must not leave the page.
-    connect(ctlFileChooser, &FirmwareFileChooser::GotFocus, this, [this] { cmdForward->setDefault(false); });
-    connect(ctlFileChooser, &FirmwareFileChooser::LostFocus, this, [this] {
-        if (mPage < PageFinished) cmdForward->setDefault(true);
-    });
-    if (mEnvironment.chooseFile) {
-        ctlFileChooser->chooseFile = [this](QWidget*, const QString& title, const QString& folder,
-                                            const QString& filter) {
-            return mEnvironment.chooseFile(title, folder, filter);
-        };
-    }
+    keepEnterInField(ctlFileChooser, PageFinished);
+    ctlFileChooser->useChooser(mEnvironment.chooseFile);
     return page;
 }
 
@@ -541,11 +422,6 @@ void frmMain::cmdClose_Click() {
     done(QDialog::Rejected);
 }
 
-void frmMain::reject() {
-    // Escape and the title bar's close are the closing button, and only while it may be used.
-    if (cmdClose->isEnabled()) cmdClose_Click();
-}
-
 void frmMain::closeEvent(QCloseEvent* event) {
     if (mUnloaded || cmdClose->isEnabled()) {
         if (!mUnloaded) cmdClose_Click();
@@ -593,7 +469,7 @@ void frmMain::showPage(int page) {
 }
 
 void frmMain::updateNavigation() {
-    mLockedPage = 0;
+    dropButtonLock();
     const PageButtons b = WizardRules::buttons(mPage, mFirmwareAvailable);
     cmdBack->setEnabled(b.back);
     cmdForward->setEnabled(b.next);
@@ -602,29 +478,10 @@ void frmMain::updateNavigation() {
     cmdClose->setAccessibleName(text(b.closeCaption));
     cmdClose->setDefault(b.closeIsDefault);
     cmdForward->setDefault(!b.closeIsDefault);
-    lblTitle->setText(text(WizardRules::titleText(mPage)));
-    lblDescription->setText(text(WizardRules::descriptionText(mPage)));
-    lblTitle->setAccessibleName(lblTitle->text());
+    setHeader(text(WizardRules::titleText(mPage)), text(WizardRules::descriptionText(mPage)));
     lblDescription->setAccessibleName(lblDescription->text());
     tabPages->setAccessibleName(lblTitle->text());
     tabPages->setAccessibleDescription(lblDescription->text());
-}
-
-void frmMain::lockButtons() {
-    mSavedBack = cmdBack->isEnabled();
-    mSavedNext = cmdForward->isEnabled();
-    mSavedClose = cmdClose->isEnabled();
-    mLockedPage = mPage;
-    for (QPushButton* b : {cmdBack, cmdForward, cmdClose}) b->setEnabled(false);
-}
-
-void frmMain::unlockButtons() {
-    // A page change meanwhile has set the buttons for the new page.
-    if (mLockedPage != mPage) return;
-    mLockedPage = 0;
-    cmdBack->setEnabled(mSavedBack);
-    cmdForward->setEnabled(mSavedNext);
-    cmdClose->setEnabled(mSavedClose);
 }
 
 bool frmMain::driverOk() const { return mclsDriver && mclsDriver->Success() && !mUnloaded; }

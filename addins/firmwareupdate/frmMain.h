@@ -1,23 +1,21 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
 #include <memory>
 
 #include "CAppConfig.h"
 #include "WizardEnvironment.h"
+#include "WizardFrame.h"
 #include "WizardRules.h"
 
 class CDriver;
 class CFlashBootLoader;
 class Firmware;
-class MessagePresenter;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 class QWidget;
 
 namespace LumoraFirmwareUpdate {
@@ -28,7 +26,7 @@ class StepList;
 // The firmware update wizard: the instrument's firmware, the choice of a file (from the firmware folder, the
 // operator or the update service), its check, the download with its steps, and the end. The decisions live
 // in WizardRules and FirmwareSearch; this window shows them.
-class frmMain : public QDialog {
+class frmMain : public WizardFrame {
     Q_OBJECT
 
 public:
@@ -40,7 +38,6 @@ public:
     // The same without waiting: the window is shown and the caller's event loop runs it (tests, screenshots).
     void ShowNonModal(CDriver* DriverObject);
 
-    int currentPage() const { return mPage; }
     const CAppConfig& config() const { return mConfig; }
     bool unloaded() const { return mUnloaded; }
 
@@ -48,16 +45,12 @@ signals:
     // Each page as it is entered (tests, screenshots).
     void PageChanged(int page);
 
-public slots:
-    void reject() override;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void prepare(CDriver* DriverObject);
     void buildWindow();
-    QWidget* buildWelcomePage();
     QWidget* buildFirmwarePage();
     QWidget* buildSearchPage();
     QWidget* buildSelectionPage();
@@ -70,15 +63,13 @@ private:
     QWidget* buildErrorPage();
     void setAccessibleNames();
 
-    void cmdBack_Click();
-    void cmdForward_Click();
-    void cmdClose_Click();
+    void cmdBack_Click() override;
+    void cmdForward_Click() override;
+    void cmdClose_Click() override;
     void cmdSearchUpdate_Click();
     void showPage(int page);
     void updateNavigation();
     void enterPage();
-    void lockButtons();
-    void unlockButtons();
     void fileNameChanged();
     void searchFirmwareFolder();
     void checkSelectedFile();
@@ -91,32 +82,20 @@ private:
     FirmwareSource source() const;
     bool driverOk() const;
     QString text(int number) const;
-    MessagePresenter& presenter();
 
     WizardEnvironment mEnvironment;
-    std::unique_ptr<MessagePresenter> mOwnPresenter;
     CAppConfig mConfig;
     QPointer<CDriver> mclsDriver;
     std::shared_ptr<CFlashBootLoader> mclsFBL;
     std::shared_ptr<Firmware> mclsFirmwareUpdate;
     qint32 mLastErrorNumber = 0;
     QString mLastErrorDescription;
-    bool mSavedBack = false, mSavedNext = false, mSavedClose = true;
-    int mLockedPage = 0;  // the page whose buttons are locked; 0 when none are
     int mLastStatusLine = -1;
-    int mPage = PageWelcome;
     int mLanguage;
     bool mFirmwareAvailable = true;
     bool mUnloaded = false;
     bool mDownloading = false;
 
-    QLabel* lblTitle;
-    QLabel* lblDescription;
-    QStackedWidget* tabPages;
-    QPushButton* cmdBack;
-    QPushButton* cmdForward;
-    QPushButton* cmdClose;
-    QCheckBox* chkSkip1;
     QLabel* lblLongVersion;
     QLabel* lblShortVersion;
     QLabel* lblSerialNumber;

@@ -5,6 +5,7 @@
 #include "ClassFactory.h"
 #include "Language.h"
 #include "LumoraVersion.h"
+#include "PluginLookup.h"
 
 class TestExportPlugin : public QObject {
     Q_OBJECT
@@ -13,11 +14,8 @@ class TestExportPlugin : public QObject {
 
 private slots:
     void metadataNamesTheClass() {
-        const auto plugins = factory.Plugins();
-        const auto found = std::find_if(plugins.begin(), plugins.end(), [](const PluginInfo& info) {
-            return info.ClassName == ClassFactory::DataExportClass();
-        });
-        QVERIFY(found != plugins.end());
+        const auto found = PluginLookup::find(factory, ClassFactory::DataExportClass());
+        QVERIFY(found);
         QCOMPARE(found->ModuleCode, QString("DEXP"));
         QCOMPARE(found->Version, QString(LUMORA_VERSION));
     }

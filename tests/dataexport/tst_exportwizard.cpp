@@ -28,6 +28,7 @@
 #include "CRegistry.h"
 #include "Devsim.h"
 #include "FileBrowser.h"
+#include "FileContents.h"
 #include "Language.h"
 #include "ScriptedMessagePresenter.h"
 #include "SettingsFolder.h"
@@ -39,27 +40,6 @@ using namespace LumoraDataExport;
 namespace {
 
 const QString kData = QStringLiteral(LUMORA_TEST_DATA "/export/");
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing: ") + path.toUtf8() + ">";
-}
-
-QString firstDifference(const QByteArray& actual, const QByteArray& expected) {
-    qsizetype i = 0;
-    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
-    if (i == actual.size() && i == expected.size()) return {};
-    return QStringLiteral("first difference at byte %1:\n  actual:   %2\n  expected: %3")
-        .arg(i)
-        .arg(QString::fromUtf8(actual.mid(qMax<qsizetype>(0, i - 30), 60)))
-        .arg(QString::fromUtf8(expected.mid(qMax<qsizetype>(0, i - 30), 60)));
-}
-
-QStringList commandsIn(const QString& logFile) {
-    QFile f(logFile);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
-}
 
 // The rows of a workbook, one line each, read by Debian's Python with openpyxl.
 QStringList workbookRows(const QString& fileName) {
@@ -217,10 +197,12 @@ private slots:
             click(w, "cmdClose");
         });
         QCOMPARE(presenter->shown.size(), 0);
-        QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
+        QString diff = FileContents::firstDifference(
+            FileContents::bytesOf(output), FileContents::bytesOf(kData + fixture + "_expected.txt"));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
-        diff = firstDifference(bytesOf(out.filePath(fixture + gpsSuffix)),
-                               bytesOf(kData + fixture + "_expected" + gpsSuffix));
+        diff =
+            FileContents::firstDifference(FileContents::bytesOf(out.filePath(fixture + gpsSuffix)),
+                                          FileContents::bytesOf(kData + fixture + "_expected" + gpsSuffix));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         // "Open export file" was checked: the file goes to the system's program.
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(output)});
@@ -313,7 +295,7 @@ private slots:
         QVERIFY(presenter->shown.isEmpty());
         QVERIFY(!QFileInfo::exists(output));
         QVERIFY(opened.isEmpty());
-        const QStringList commands = commandsIn(log);
+        const QStringList commands = FileContents::commandsIn(log);
         QVERIFY(!commands.isEmpty());
         for (const QString& command : commands)
             QVERIFY2(!command.startsWith("CM") && !command.startsWith("PM") && !command.startsWith("CD"),
@@ -347,7 +329,11 @@ private slots:
         });
         instrument.driver.ClosePort();
         instrument.devsim.stop();
-        QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("recordsRemaining").toInt(-1), 0);
+        QCOMPARE(QJsonDocument::fromJson(FileContents::bytesOf(state))
+                     .object()
+                     .value("recordsRemaining")
+                     .toInt(-1),
+                 0);
     }
 
     // An instrument that stops answering once asked to delete: the files are kept and the page says the
@@ -379,7 +365,8 @@ private slots:
             QVERIFY(control<QCheckBox>(w, "chkOpenFile")->isEnabled());
             click(w, "cmdClose");
         });
-        const QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
+        const QString diff = FileContents::firstDifference(
+            FileContents::bytesOf(output), FileContents::bytesOf(kData + fixture + "_expected.txt"));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -628,7 +615,11 @@ private slots:
                        "(Function OpenPort)\r\n\r\nThe Add-In will be closed.");
         instrument.driver.ClosePort();
         instrument.devsim.stop();
-        QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("recordsRemaining").toInt(-1), 4);
+        QCOMPARE(QJsonDocument::fromJson(FileContents::bytesOf(state))
+                     .object()
+                     .value("recordsRemaining")
+                     .toInt(-1),
+                 4);
     }
 
     // Enter means Next (but not in the file-name field), Escape cancels, Alt and a letter reach a control.

@@ -5,6 +5,7 @@
 #include "ClassFactory.h"
 #include "Language.h"
 #include "LumoraVersion.h"
+#include "PluginLookup.h"
 
 class TestFlashPlugin : public QObject {
     Q_OBJECT
@@ -13,11 +14,8 @@ class TestFlashPlugin : public QObject {
 
 private slots:
     void metadataNamesTheClass() {
-        const auto plugins = factory.Plugins();
-        const auto found = std::find_if(plugins.begin(), plugins.end(), [](const PluginInfo& info) {
-            return info.ClassName == ClassFactory::FirmwareUpdateClass();
-        });
-        QVERIFY(found != plugins.end());
+        const auto found = PluginLookup::find(factory, ClassFactory::FirmwareUpdateClass());
+        QVERIFY(found);
         QCOMPARE(found->ModuleCode, QString("FBLU"));
         QCOMPARE(found->Version, QString(LUMORA_VERSION));
     }

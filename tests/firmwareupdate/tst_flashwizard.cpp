@@ -63,7 +63,7 @@ public:
         driver.setComInitializeTimeoOut(300);
         driver.setTrace(true);
         // The shell gives the driver the operator's language, as the add-in's.
-        driver.setLanguage(libraryLanguage());
+        driver.setLanguage(LibraryLanguage::current());
         openStatus = driver.OpenPortForFirmwareUpdate();
         storeSetting(HKEY_CURRENT_USER, QStringLiteral("OutputPath"), firmwareFolder);
     }
@@ -128,9 +128,9 @@ class TestFlashWizard : public QObject {
     SettingsFolder mSettings;
 
 private slots:
-    void initTestCase() { setLibraryLanguage(LNG_GERMAN); }
+    void initTestCase() { LibraryLanguage::set(LNG_GERMAN); }
     void init() { QVERIFY(mSettings.renew()); }
-    void cleanup() { setLibraryLanguage(LNG_GERMAN); }
+    void cleanup() { LibraryLanguage::set(LNG_GERMAN); }
 
     void updateFromTheFirmwareFolder_data() {
         QTest::addColumn<QStringList>("devsim");
@@ -610,7 +610,7 @@ private slots:
     }
     void everyControlIsNamed() {
         QFETCH(int, language);
-        setLibraryLanguage(language);
+        LibraryLanguage::set(language);
         WizardEnvironment environment;
         ScriptedMessagePresenter presenter;
         environment.presenter = &presenter;
@@ -667,7 +667,7 @@ private slots:
                              : tag == QLatin1String("fr") ? LNG_FRENCH
                              : tag == QLatin1String("it") ? LNG_ITALIAN
                                                           : LNG_ENGLISH;
-        setLibraryLanguage(language);
+        LibraryLanguage::set(language);
         static const char* const names[] = {"welcome",  "firmware", "search",   "selection",
                                             "file",     "fileinfo", "internet", "checkback",
                                             "download", "finished", "error"};

@@ -11,6 +11,7 @@
 
 #include "CDriver.h"
 #include "Devsim.h"
+#include "FileContents.h"
 #include "ForwardingSerialPort.h"
 
 namespace {
@@ -53,12 +54,6 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(content);
     return path;
-}
-
-QStringList commandsIn(const QString& logFile) {
-    QFile f(logFile);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -123,12 +118,12 @@ private slots:
         QCOMPARE(second.Angle, QString("2.29"));
         QCOMPARE(second.Color, QString("2"));
         QCOMPARE(second.Location, QString("Arnfeld"));
-        QCOMPARE(commandsIn(log).count("GD 1"), 1);  // the same image is not fetched twice
+        QCOMPARE(FileContents::commandsIn(log).count("GD 1"), 1);  // the same image is not fetched twice
 
         c.driver.RemoveDatabaseRecord(0);
         c.driver.RemoveDatabaseRecord(1);  // the series is gone already
-        QCOMPARE(commandsIn(log).filter("CD ").size(), 1);
-        QVERIFY(commandsIn(log).contains("CD 2010-03-01 09:00:00"));
+        QCOMPARE(FileContents::commandsIn(log).filter("CD ").size(), 1);
+        QVERIFY(FileContents::commandsIn(log).contains("CD 2010-03-01 09:00:00"));
         QCOMPARE(c.driver.GetDatabaseRecordCount(), 1);  // the instrument's new image
         DatabaseRecord left;
         c.driver.GetDatabaseRecord(0, left);
@@ -175,7 +170,7 @@ private slots:
             DatabaseRecord r;
             c.driver.GetDatabaseRecord(i, r);
         }
-        QCOMPARE(commandsIn(log).count("GD 1"), 1);
+        QCOMPARE(FileContents::commandsIn(log).count("GD 1"), 1);
     }
 };
 

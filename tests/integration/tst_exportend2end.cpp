@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "Devsim.h"
+#include "FileContents.h"
 
 namespace {
 
@@ -32,28 +33,6 @@ Run lumora(const QStringList& arguments, const QString& locale = "C.UTF-8") {
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing: ") + path.toUtf8() + ">";
-}
-
-// Where two files part, shown around the first differing byte.
-QString firstDifference(const QByteArray& actual, const QByteArray& expected) {
-    qsizetype i = 0;
-    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
-    if (i == actual.size() && i == expected.size()) return {};
-    return QStringLiteral("first difference at byte %1:\n  actual:   %2\n  expected: %3")
-        .arg(i)
-        .arg(QString::fromUtf8(actual.mid(qMax<qsizetype>(0, i - 30), 60)))
-        .arg(QString::fromUtf8(expected.mid(qMax<qsizetype>(0, i - 30), 60)));
-}
-
-QStringList commandsIn(const QString& logFile) {
-    QFile f(logFile);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 const QString kData = QStringLiteral(LUMORA_TEST_DATA "/export/");
@@ -107,10 +86,12 @@ private slots:
         const Run r = lumora({"export", "--port", devsim.port(), "--output", output, "--gps", gps});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QString("4 Sets of Data have been exported successfully\n"));
-        QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
+        QString diff = FileContents::firstDifference(
+            FileContents::bytesOf(output), FileContents::bytesOf(kData + fixture + "_expected.txt"));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
-        diff = firstDifference(bytesOf(dir.filePath(fixture + gpsSuffix)),
-                               bytesOf(kData + fixture + "_expected" + gpsSuffix));
+        diff =
+            FileContents::firstDifference(FileContents::bytesOf(dir.filePath(fixture + gpsSuffix)),
+                                          FileContents::bytesOf(kData + fixture + "_expected" + gpsSuffix));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -149,8 +130,9 @@ private slots:
                                   "'str:N51.6°   ', 'int:2', " + none + device,
                               "['int:5', 'str', 'int:150', 'int:300', 'int:1', 'str:Arnfeld', 'str:B 54', " +
                                   none.repeated(8) + "'str:N33.86°   W151.2°', " + none + none + device}));
-        const QString diff = firstDifference(bytesOf(dir.filePath(name + "_gps.txt")),
-                                             bytesOf(kData + "gen1_expected_gps.txt"));
+        const QString diff =
+            FileContents::firstDifference(FileContents::bytesOf(dir.filePath(name + "_gps.txt")),
+                                          FileContents::bytesOf(kData + "gen1_expected_gps.txt"));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -173,7 +155,7 @@ private slots:
                               dir.filePath(fixture + "-clear.xlsx"), "--clear"});
         QCOMPARE(r.exitCode, 0);
         devsim.stop();
-        const QJsonObject s = QJsonDocument::fromJson(bytesOf(state)).object();
+        const QJsonObject s = QJsonDocument::fromJson(FileContents::bytesOf(state)).object();
         QCOMPARE(s.value("recordsRemaining").toInt(-1), 0);
     }
 
@@ -186,8 +168,8 @@ private slots:
                               dir.filePath("no/such/folder/out.txt"), "--clear"});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.contains("The following error appeared while exporting"));
-        QVERIFY(!commandsIn(log).isEmpty());
-        for (const QString& command : commandsIn(log))
+        QVERIFY(!FileContents::commandsIn(log).isEmpty());
+        for (const QString& command : FileContents::commandsIn(log))
             QVERIFY2(!command.startsWith("CM") && !command.startsWith("PM") && !command.startsWith("CD"),
                      qPrintable(command));
     }
@@ -226,10 +208,15 @@ private slots:
                                .arg(count)),
             qPrintable(r.err));
         QVERIFY2(r.err.contains("The exported files are kept."), qPrintable(r.err));
-        const QStringList commands = commandsIn(log);
+        const QStringList commands = FileContents::commandsIn(log);
         QCOMPARE(commands.mid(commands.size() - lastCommands.size()), lastCommands);
-        QCOMPARE(QJsonDocument::fromJson(bytesOf(state)).object().value("recordsRemaining").toInt(-1), 4);
-        QString diff = firstDifference(bytesOf(output), bytesOf(kData + fixture + "_expected.txt"));
+        QCOMPARE(QJsonDocument::fromJson(FileContents::bytesOf(state))
+                     .object()
+                     .value("recordsRemaining")
+                     .toInt(-1),
+                 4);
+        QString diff = FileContents::firstDifference(
+            FileContents::bytesOf(output), FileContents::bytesOf(kData + fixture + "_expected.txt"));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -248,11 +235,12 @@ private slots:
         QCOMPARE(r.out, QString("4 Sets of Data have been exported successfully\n"));
         QVERIFY2(r.err.contains("The instrument did not delete its records"), qPrintable(r.err));
         QVERIFY2(r.err.contains("The exported files are kept."), qPrintable(r.err));
-        const QJsonObject s = QJsonDocument::fromJson(bytesOf(state)).object();
+        const QJsonObject s = QJsonDocument::fromJson(FileContents::bytesOf(state)).object();
         QCOMPARE(s.value("recordsRemaining").toInt(-1), 4);
         QVERIFY(s.value("commands").toVariant().toStringList().filter(QRegularExpression("^CD ")).size() >=
                 1);
-        QString diff = firstDifference(bytesOf(output), bytesOf(kData + "gen2_expected.txt"));
+        QString diff = FileContents::firstDifference(FileContents::bytesOf(output),
+                                                     FileContents::bytesOf(kData + "gen2_expected.txt"));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -260,7 +248,7 @@ private slots:
         const Run r = lumora({"export", "--simulation", "--output", dir.filePath("sim.txt")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QString("5 Sets of Data have been exported successfully\n"));
-        QCOMPARE(bytesOf(dir.filePath("sim.txt")).count("\r\n"), 6);
+        QCOMPARE(FileContents::bytesOf(dir.filePath("sim.txt")).count("\r\n"), 6);
     }
 };
 

@@ -27,6 +27,7 @@
 #include "ClassFactory.h"
 #include "FileSizeLimit.h"
 #include "Language.h"
+#include "ModuleRegistration.h"
 #include "ScriptedMessagePresenter.h"
 #include "SettingsFolder.h"
 #include "ShellLanguage.h"
@@ -97,14 +98,6 @@ void verifyNamed(QWidget* window) {
         QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
                  qPrintable(widget->metaObject()->className()));
     }
-}
-
-void registerModule(const QString& subKey, qint32 type, const QString& className) {
-    CRegistry registry;
-    registry.setRootKey(HKEY_LOCAL_MACHINE);
-    registry.setBasePath(CInstalledModules::ModulesKey());
-    QVERIFY(registry.SaveLong(subKey, QStringLiteral("Type"), type));
-    QVERIFY(registry.SaveString(subKey, QStringLiteral("ClassName"), className));
 }
 
 QStringList treeTexts(const QTreeWidgetItem* item) {
@@ -462,10 +455,10 @@ private slots:
     }
 
     void aboutTree() {
-        registerModule(QStringLiteral("A"), 1, QStringLiteral("HRV2100.CDriver"));
-        registerModule(QStringLiteral("B"), 2, QStringLiteral("LumoraTestGood.AddIn"));
-        registerModule(QStringLiteral("C"), 2, QStringLiteral("LumoraMissing.AddIn"));
-        registerModule(QStringLiteral("D"), 3, QStringLiteral("LumoraTestFlash.AddIn"));
+        ModuleRegistration::add(QStringLiteral("A"), 1, QStringLiteral("HRV2100.CDriver"));
+        ModuleRegistration::add(QStringLiteral("B"), 2, QStringLiteral("LumoraTestGood.AddIn"));
+        ModuleRegistration::add(QStringLiteral("C"), 2, QStringLiteral("LumoraMissing.AddIn"));
+        ModuleRegistration::add(QStringLiteral("D"), 3, QStringLiteral("LumoraTestFlash.AddIn"));
         ClassFactory factory({QStringLiteral(LUMORA_TEST_PLUGIN_DIR)});
         CInstalledModules modules;
         QVERIFY(modules.Load(factory, LNG_ENGLISH));

@@ -11,26 +11,18 @@
 #include "ClassFactory.h"
 #include "Language.h"
 #include "ModuleList.h"
+#include "ModuleRegistration.h"
 #include "SettingsFolder.h"
 
 namespace {
 
-// Registers one module as an installer would.
-void registerModule(const QString& subKey, qint32 type, const QString& className) {
-    CRegistry registry;
-    registry.setRootKey(HKEY_LOCAL_MACHINE);
-    registry.setBasePath(CInstalledModules::ModulesKey());
-    QVERIFY(registry.SaveLong(subKey, QStringLiteral("Type"), type));
-    QVERIFY(registry.SaveString(subKey, QStringLiteral("ClassName"), className));
-}
-
 void registerAll() {
-    registerModule(QStringLiteral("A"), 1, QStringLiteral("HRV2100.CDriver"));
-    registerModule(QStringLiteral("B"), 2, QStringLiteral("LumoraTestGood.AddIn"));
-    registerModule(QStringLiteral("C"), 2, QStringLiteral("LumoraTestFlash.AddIn"));
-    registerModule(QStringLiteral("D"), 2, QStringLiteral("LumoraMissing.AddIn"));
-    registerModule(QStringLiteral("E"), 2, QStringLiteral("LumoraTestBroken.AddIn"));
-    registerModule(QStringLiteral("F"), 2, QStringLiteral("LumoraTestUnregistered.AddIn"));
+    ModuleRegistration::add(QStringLiteral("A"), 1, QStringLiteral("HRV2100.CDriver"));
+    ModuleRegistration::add(QStringLiteral("B"), 2, QStringLiteral("LumoraTestGood.AddIn"));
+    ModuleRegistration::add(QStringLiteral("C"), 2, QStringLiteral("LumoraTestFlash.AddIn"));
+    ModuleRegistration::add(QStringLiteral("D"), 2, QStringLiteral("LumoraMissing.AddIn"));
+    ModuleRegistration::add(QStringLiteral("E"), 2, QStringLiteral("LumoraTestBroken.AddIn"));
+    ModuleRegistration::add(QStringLiteral("F"), 2, QStringLiteral("LumoraTestUnregistered.AddIn"));
 }
 
 QStringList pluginFolders() { return {QStringLiteral(LUMORA_TEST_PLUGIN_DIR)}; }
@@ -161,8 +153,8 @@ private slots:
     }
 
     void onlyDrivers() {
-        registerModule(QStringLiteral("HRV2100"), 1, QStringLiteral("HRV2100.CDriver"));
-        registerModule(QStringLiteral("Other"), 7, QStringLiteral("LumoraMissing.AddIn"));
+        ModuleRegistration::add(QStringLiteral("HRV2100"), 1, QStringLiteral("HRV2100.CDriver"));
+        ModuleRegistration::add(QStringLiteral("Other"), 7, QStringLiteral("LumoraMissing.AddIn"));
         ClassFactory factory(pluginFolders());
         CInstalledModules modules;
         const ModuleList list = ModuleList::Fill(modules, factory, LNG_ENGLISH);

@@ -36,6 +36,7 @@
 #include "FStr.h"
 #include "Language.h"
 #include "LumoraVersion.h"
+#include "ModuleRegistration.h"
 #include "ModuleTip.h"
 #include "ScriptedMessagePresenter.h"
 #include "SettingsFolder.h"
@@ -60,20 +61,12 @@ const QString kConfigName = QStringLiteral("Virtual instrument");
 // The short version of a beta firmware separates model and version by a sharp s.
 const QString kBetaVersion = QStringLiteral("2630_\u00DF2.20");
 
-void registerModule(const QString& subKey, qint32 type, const QString& className) {
-    CRegistry registry;
-    registry.setRootKey(HKEY_LOCAL_MACHINE);
-    registry.setBasePath(CInstalledModules::ModulesKey());
-    QVERIFY(registry.SaveLong(subKey, QStringLiteral("Type"), type));
-    QVERIFY(registry.SaveString(subKey, QStringLiteral("ClassName"), className));
-}
-
 // The installation: the driver and the two working test add-ins, and the update page.
 void install() {
     // The registry hands the subkeys out in the order of their names.
-    registerModule(QStringLiteral("A"), 1, ClassFactory::DriverClass());
-    registerModule(QStringLiteral("B"), 2, QStringLiteral("LumoraTestGood.AddIn"));
-    registerModule(QStringLiteral("C"), 2, QStringLiteral("LumoraTestFlash.AddIn"));
+    ModuleRegistration::add(QStringLiteral("A"), 1, ClassFactory::DriverClass());
+    ModuleRegistration::add(QStringLiteral("B"), 2, QStringLiteral("LumoraTestGood.AddIn"));
+    ModuleRegistration::add(QStringLiteral("C"), 2, QStringLiteral("LumoraTestFlash.AddIn"));
     CRegistry registry;
     registry.setRootKey(HKEY_LOCAL_MACHINE);
     registry.setBasePath(CAppConfig::GetBasePath());
@@ -326,7 +319,7 @@ void TestMainWindow::moduleList() {
     QFETCH(QStringList, messages);
     for (const QString& entry : extra) {
         const QStringList parts = entry.split(QLatin1Char(':'));
-        registerModule(parts[0], parts[1].toInt(), parts[2]);
+        ModuleRegistration::add(parts[0], parts[1].toInt(), parts[2]);
     }
     Shell shell;
     QVERIFY(shell.start());

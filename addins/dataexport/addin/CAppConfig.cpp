@@ -1,9 +1,6 @@
 #include "CAppConfig.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include "CRegistry.h"
+#include "AddInSettings.h"
 
 namespace LumoraDataExport {
 
@@ -12,48 +9,29 @@ namespace {
 // Booleans are stored as the numbers -1 and 0.
 qint32 stored(bool on) { return on ? -1 : 0; }
 
-CRegistry store() {
-    CRegistry registry;
-    registry.setAutoCreateKey(true);
-    registry.setAutoDeleteKey(false);
-    registry.setRootKey(HKEY_CURRENT_USER);
-    registry.setBasePath(CAppConfig::BasePath());
-    return registry;
-}
+CRegistry store() { return AddInSettings::store(HKEY_CURRENT_USER, CAppConfig::BasePath()); }
 
 }  // namespace
-
-CAppConfig::CAppConfig(std::function<bool()> controlHeld, QString libraryFolder, QString documentsFolder)
-    : mControlHeld(std::move(controlHeld)),
-      mLibraryFolder(std::move(libraryFolder)),
-      mDocumentsFolder(std::move(documentsFolder)) {}
 
 QString CAppConfig::BasePath() {
     return QStringLiteral("Software\\Tessaly GmbH\\Lumora\\AddIns\\DataExport");
 }
 
 QString CAppConfig::WithoutTrailingSeparator(const QString& path) {
-    if (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
-        return path.chopped(1);
+    if (path.size() > 1 && AddInSettings::endsWithSeparator(path)) return path.chopped(1);
     return path;
 }
 
 QString CAppConfig::DefaultOutputPath(const QString& libraryFolder, bool libraryFolderWritable,
                                       const QString& documentsFolder) {
-    // cleanPath folds doubled separators, so a library in the root gives "/Data".
-    if (libraryFolderWritable && !libraryFolder.isEmpty())
-        return QDir::cleanPath(libraryFolder + QStringLiteral("/Data"));
-    return QDir::cleanPath(documentsFolder + QStringLiteral("/Lumora/Data"));
+    return AddInSettings::defaultFolder(libraryFolder, libraryFolderWritable, documentsFolder,
+                                        QStringLiteral("Data"));
 }
 
 bool CAppConfig::Load() {
     CRegistry registry = store();
-    const QFileInfo library(mLibraryFolder);
-    const QString fallback =
-        DefaultOutputPath(mLibraryFolder, library.isDir() && library.isWritable(), mDocumentsFolder);
-    // With a Control key held the welcome page shows again, whatever was stored.
-    const bool skip =
-        (!mControlHeld || !mControlHeld()) && registry.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
+    const QString fallback = DefaultOutputPath(libraryFolder(), libraryFolderWritable(), documentsFolder());
+    const bool skip = !controlHeld() && registry.LoadLong({}, QStringLiteral("SkipStep1"), 0) != 0;
     const bool open = registry.LoadLong({}, QStringLiteral("OpenExportFile"), -1) != 0;
     const qint32 format = registry.LoadLong({}, QStringLiteral("OutputFormat"), 0);
     const QString path = registry.LoadString({}, QStringLiteral("OutputPath"), fallback);

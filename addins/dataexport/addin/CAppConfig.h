@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include "AddInConfig.h"
 
 namespace LumoraDataExport {
 
 // The export wizard's four settings in the current user's settings store.
-class CAppConfig {
+class CAppConfig : public AddInConfig {
 public:
-    // `controlHeld` tells whether a Control key is down as the settings load; `libraryFolder` is the folder
-    // the add-in's library lies in, `documentsFolder` the user's documents (both for the default path).
-    CAppConfig(std::function<bool()> controlHeld, QString libraryFolder, QString documentsFolder);
+    using AddInConfig::AddInConfig;
 
     static QString BasePath();
     // Where the first export goes: beside the library where that folder may be written (a portable copy),
@@ -25,24 +22,16 @@ public:
     // False when the store could not be written.
     bool Save();
 
-    bool SkipStep1() const { return mSkipStep1; }
-    void setSkipStep1(bool on) { mSkipStep1 = on; }
     bool OpenExportFile() const { return mOpenExportFile; }
     void setOpenExportFile(bool on) { mOpenExportFile = on; }
     // 0 workbook, 1 text file.
     qint32 OutputFormat() const { return mOutputFormat; }
     void setOutputFormat(qint32 format) { mOutputFormat = format; }
-    QString OutputPath() const { return mOutputPath; }
     void setOutputPath(const QString& path) { mOutputPath = path; }
 
 private:
-    std::function<bool()> mControlHeld;
-    QString mLibraryFolder;
-    QString mDocumentsFolder;
-    bool mSkipStep1 = false;
     bool mOpenExportFile = true;
     qint32 mOutputFormat = 0;
-    QString mOutputPath;
 };
 
 }  // namespace LumoraDataExport

@@ -1,24 +1,17 @@
 #include "FileBrowser.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QStringList>
 
+#include "AddInSettings.h"
 #include "ErrorNumbers.h"
 #include "WizardRules.h"
 
 namespace LumoraDataExport {
 
 namespace {
-
-bool hasSeparatorAtEnd(const QString& name) {
-    return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
-}
 
 // Characters no file name may hold on any of the systems the files are taken to.
 bool validFilePart(const QString& part) {
@@ -36,7 +29,8 @@ bool validFilePart(const QString& part) {
 
 FileBrowser::Check FileBrowser::check(const QString& fileName) {
     const QString name = fileName.trimmed();
-    if (name.isEmpty() || hasSeparatorAtEnd(name) || !QDir::isAbsolutePath(name)) return Check::Invalid;
+    if (name.isEmpty() || AddInSettings::endsWithSeparator(name) || !QDir::isAbsolutePath(name))
+        return Check::Invalid;
     const QFileInfo file(name);
     if (!validFilePart(file.fileName())) return Check::Invalid;
     if (file.isDir()) return Check::Invalid;
@@ -47,48 +41,12 @@ FileBrowser::Check FileBrowser::check(const QString& fileName) {
     return Check::Valid;
 }
 
-QString FileBrowser::dialogFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList result;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        const qsizetype bracket = description.lastIndexOf(QLatin1String(" ("));
-        if (bracket > 0) description.truncate(bracket);
-        QString patterns = parts[i + 1];
-        // "*.*" means every file here; on systems where names need no point it would miss some.
-        patterns.replace(QLatin1String("*.*"), QLatin1String("*"))
-            .replace(QLatin1Char(';'), QLatin1Char(' '));
-        result << QStringLiteral("%1 (%2)").arg(description, patterns);
-    }
-    return result.join(QLatin1String(";;"));
-}
-
-FileBrowser::FileBrowser(QWidget* parent) : QWidget(parent) {
-    mEdit = new QLineEdit(this);
-    mEdit->setObjectName(QStringLiteral("txtFileName"));
-    mButton = new QPushButton(this);
-    mButton->setObjectName(QStringLiteral("cmdBrowse"));
-    mButton->setAutoDefault(false);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(mEdit, 1);
-    layout->addWidget(mButton);
-    setFocusProxy(mEdit);
+FileBrowser::FileBrowser(QWidget* parent) : FileNameField(parent) {
     setFocusPolicy(Qt::StrongFocus);
-    connect(mEdit, &QLineEdit::textChanged, this, &FileBrowser::FileNameChanged);
-    connect(mButton, &QPushButton::clicked, this, &FileBrowser::browse);
-    connect(qApp, &QApplication::focusChanged, this, &FileBrowser::focusMoved);
     chooseFile = [](QWidget* parent, const QString& title, const QString& initial, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, title, initial, filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-}
-
-QString FileBrowser::ButtonCaption() const { return mButton->text(); }
-
-void FileBrowser::setButtonCaption(const QString& caption) {
-    mButton->setText(caption);
-    mButton->setAccessibleName(QString(caption).remove(QLatin1Char('&')).remove(QLatin1String("...")));
 }
 
 QString FileBrowser::FileName() const { return mEdit->text(); }
@@ -96,11 +54,11 @@ QString FileBrowser::FileName() const { return mEdit->text(); }
 void FileBrowser::setFileName(const QString& fileName) { mEdit->setText(fileName); }
 
 QString FileBrowser::ChangeExtension(const QString& fileName) const {
-    return WizardRules::changeExtension(fileName, mDefaultExtension);
+    return WizardRules::changeExtension(fileName, DefaultExtension());
 }
 
 QString FileBrowser::AddSeparator(const QString& folder) {
-    if (folder.isEmpty() || hasSeparatorAtEnd(folder)) return folder;
+    if (folder.isEmpty() || AddInSettings::endsWithSeparator(folder)) return folder;
     return folder + QLatin1Char('/');
 }
 
@@ -140,17 +98,10 @@ bool FileBrowser::ValidateFileName() {
 void FileBrowser::browse() {
     const QString initial = mInitialSelection.isEmpty() ? FileName() : mInitialSelection;
     const QString chosen =
-        chooseFile ? chooseFile(this, mDialogTitle, initial, dialogFilter(mFilter)) : QString();
+        chooseFile ? chooseFile(this, DialogTitle(), initial, dialogFilter(Filter())) : QString();
     if (chosen.isEmpty()) return;
     setFileName(QDir::toNativeSeparators(chosen));
     mEdit->setFocus();
-}
-
-void FileBrowser::focusMoved(QWidget* old, QWidget* now) {
-    const bool wasInside = old && isAncestorOf(old);
-    const bool isInside = now && isAncestorOf(now);
-    if (isInside && !wasInside) emit GotFocus();
-    if (wasInside && !isInside) emit LostFocus();
 }
 
 }  // namespace LumoraDataExport

@@ -15,7 +15,7 @@ WizardEnvironment systemEnvironment() {
         // The keys as they are now, not as the last event saw them: the add-in starts from a menu click.
         return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     };
-    e.libraryFolder = libraryFolder();
+    e.libraryFolder = LibraryLanguage::folder();
     e.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return e;
 }

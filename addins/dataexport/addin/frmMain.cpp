@@ -4,11 +4,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -25,7 +22,7 @@
 #include "FileBrowser.h"
 #include "LibraryLanguage.h"
 #include "LocalizeForm.h"
-#include "QtMessagePresenter.h"
+#include "MessagePresenter.h"
 #include "StoppableExportSource.h"
 #include "WizardRules.h"
 
@@ -33,28 +30,21 @@ namespace LumoraDataExport {
 
 namespace {
 
-QLabel* caption(const char* number, QWidget* parent, bool wrap = true) {
-    auto* label = new QLabel(QString::fromLatin1(number), parent);
-    label->setWordWrap(wrap);
-    return label;
-}
-
 // An explanation under an option, indented to the option's text.
 QLabel* explanation(const char* number, QWidget* parent) {
-    QLabel* label = caption(number, parent);
+    QLabel* label = new QLabel(QString::fromLatin1(number), parent);
+    label->setWordWrap(true);
     label->setContentsMargins(24, 0, 0, 6);
     return label;
 }
 
-QString withoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
-
 }  // namespace
 
 frmMain::frmMain(const WizardEnvironment& environment, QWidget* parent)
-    : QDialog(parent),
+    : WizardFrame(environment.presenter, parent),
       mEnvironment(environment),
       mConfig(environment.controlHeld, environment.libraryFolder, environment.documentsFolder),
-      mLanguage(libraryLanguage()) {
+      mLanguage(LibraryLanguage::current()) {
     setObjectName(QStringLiteral("frmMain"));
     buildWindow();
     // Loading the window: settings first, then the captions in the add-in's language.
@@ -66,119 +56,19 @@ frmMain::frmMain(const WizardEnvironment& environment, QWidget* parent)
     tmrTimeRemaining.setInterval(3000);
     tmrTimeRemaining.stop();
     connect(&tmrTimeRemaining, &QTimer::timeout, this, [this] { showRemaining(mRemaining); });
-    if (!loaded) {
-        Message m;
-        m.number = 161;
-        m.text = FStr(exportTexts(), mLanguage, 161);
-        m.title = FStr(exportTexts(), mLanguage, 162);
-        m.icon = MessageIcon::Critical;
-        presenter().show(m);
-    }
+    if (!loaded) reportUnreadableSettings(exportTexts(), mLanguage);
 }
 
 frmMain::~frmMain() = default;
 
-MessagePresenter& frmMain::presenter() {
-    if (mEnvironment.presenter) return *mEnvironment.presenter;
-    if (!mOwnPresenter) mOwnPresenter = std::make_unique<QtMessagePresenter>(this);
-    return *mOwnPresenter;
-}
-
 void frmMain::buildWindow() {
-    const QString iconPath = QStringLiteral(":/art/ADDIN_EXPORT.png");
-    QIcon icon;
-    for (const QString& path : {iconPath, QStringLiteral(":/art/ADDIN_EXPORT@2x.png")})
-        if (QFile::exists(path)) icon.addPixmap(QPixmap(path));
-    setWindowIcon(icon);
-
-    // Header band: title and description on the base colour, as wizards show them.
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("fraHeader"));
-    QPalette headerColours = header->palette();
-    headerColours.setColor(QPalette::Window, headerColours.color(QPalette::Base));
-    header->setPalette(headerColours);
-    header->setAutoFillBackground(true);
-    lblTitle = new QLabel(header);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont bold = lblTitle->font();
-    bold.setBold(true);
-    lblTitle->setFont(bold);
-    lblDescription = new QLabel(header);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setWordWrap(true);
-    lblDescription->setContentsMargins(16, 0, 0, 0);
-    auto* headerText = new QVBoxLayout;
-    headerText->addWidget(lblTitle);
-    headerText->addWidget(lblDescription);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(12, 10, 12, 10);
-    headerLayout->addLayout(headerText, 1);
-    if (QFile::exists(iconPath)) {
-        auto* picture = new QLabel(header);
-        picture->setObjectName(QStringLiteral("imgHeader"));
-        picture->setPixmap(icon.pixmap(32, 32));
-        headerLayout->addWidget(picture, 0, Qt::AlignTop);
-    }
-
-    tabPages = new QStackedWidget(this);
-    tabPages->setObjectName(QStringLiteral("tabPages"));
-    for (QWidget* page : {buildWelcomePage(), buildFormatPage(), buildFilePage(), buildOptionsPage(),
-                          buildExportPage(), buildResultPage(), buildErrorPage()}) {
-        page->layout()->setContentsMargins(20, 14, 20, 10);
-        tabPages->addWidget(page);
-    }
-
-    cmdBack = new QPushButton(QStringLiteral("[301]"), this);
-    cmdBack->setObjectName(QStringLiteral("cmdBack"));
-    cmdForward = new QPushButton(QStringLiteral("[302]"), this);
-    cmdForward->setObjectName(QStringLiteral("cmdForward"));
-    cmdClose = new QPushButton(QStringLiteral("[303]"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    // Only the button the page names is the default: Enter means Next, or Close on the last pages.
-    for (QPushButton* b : {cmdBack, cmdForward, cmdClose}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(96);
-    }
-    connect(cmdBack, &QPushButton::clicked, this, &frmMain::cmdBack_Click);
-    connect(cmdForward, &QPushButton::clicked, this, &frmMain::cmdForward_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmMain::cmdClose_Click);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 8, 12, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdBack);
-    buttons->addWidget(cmdForward);
-    buttons->addSpacing(12);
-    buttons->addWidget(cmdClose);
-
-    auto line = [this] {
-        auto* l = new QFrame(this);
-        l->setFrameShape(QFrame::HLine);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header);
-    layout->addWidget(line());
-    layout->addWidget(tabPages, 1);
-    layout->addWidget(line());
-    layout->addLayout(buttons);
-    setMinimumSize(560, 400);
-}
-
-QWidget* frmMain::buildWelcomePage() {
-    auto* page = new QWidget;
-    auto* l = new QVBoxLayout(page);
-    l->addWidget(caption("[313]", page));
-    l->addSpacing(8);
-    l->addWidget(caption("[314]", page));
-    l->addStretch(1);
-    chkSkip1 = new QCheckBox(QStringLiteral("[315]"), page);
-    chkSkip1->setObjectName(QStringLiteral("chkSkip1"));
-    l->addWidget(chkSkip1);
-    return page;
+    buildFrame(
+        QStringLiteral(":/art/ADDIN_EXPORT.png"),
+        [this] {
+            return QList<QWidget*>{buildWelcomePage(), buildFormatPage(), buildFilePage(), buildOptionsPage(),
+                                   buildExportPage(),  buildResultPage(), buildErrorPage()};
+        },
+        QSize(560, 400));
 }
 
 QWidget* frmMain::buildFormatPage() {
@@ -266,17 +156,8 @@ QWidget* frmMain::buildFilePage() {
                 m.icon = MessageIcon::Critical;
                 presenter().show(m);
             });
-    // Enter typed into the file name must not leave the page.
-    connect(ctlFileBrowser, &FileBrowser::GotFocus, this, [this] { cmdForward->setDefault(false); });
-    connect(ctlFileBrowser, &FileBrowser::LostFocus, this, [this] {
-        if (mPage < PageResult) cmdForward->setDefault(true);
-    });
-    if (mEnvironment.chooseFile) {
-        ctlFileBrowser->chooseFile = [this](QWidget*, const QString& title, const QString& initial,
-                                            const QString& filter) {
-            return mEnvironment.chooseFile(title, initial, filter);
-        };
-    }
+    keepEnterInField(ctlFileBrowser, PageResult);
+    ctlFileBrowser->useChooser(mEnvironment.chooseFile);
     return page;
 }
 
@@ -448,9 +329,8 @@ void frmMain::setButtonsAndHeader() {
     cmdClose->setText(FStr(exportTexts(), mLanguage, s.closeText));
     cmdForward->setDefault(s.forwardDefault);
     cmdClose->setDefault(!s.forwardDefault);
-    lblTitle->setText(FStr(exportTexts(), mLanguage, WizardRules::titleText(mPage)));
-    lblDescription->setText(FStr(exportTexts(), mLanguage, WizardRules::descriptionText(mPage)));
-    lblTitle->setAccessibleName(lblTitle->text());
+    setHeader(FStr(exportTexts(), mLanguage, WizardRules::titleText(mPage)),
+              FStr(exportTexts(), mLanguage, WizardRules::descriptionText(mPage)));
     tabPages->currentWidget()->setAccessibleName(lblTitle->text());
     tabPages->currentWidget()->setAccessibleDescription(lblDescription->text());
 }
@@ -532,12 +412,7 @@ void frmMain::showRemaining(qint64 seconds) {
 
 void frmMain::runExport() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool backWas = cmdBack->isEnabled();
-    const bool forwardWas = cmdForward->isEnabled();
-    const bool closeWas = cmdClose->isEnabled();
-    cmdBack->setEnabled(false);
-    cmdForward->setEnabled(false);
-    cmdClose->setEnabled(false);
+    lockButtons();
     lblRecordData->clear();
     lblRemainingTimeData->clear();
     pbrExport->setRange(0, 1);
@@ -590,9 +465,7 @@ void frmMain::runExport() {
     }
     tmrTimeRemaining.stop();
     aniExport->stop();
-    cmdBack->setEnabled(backWas);
-    cmdForward->setEnabled(forwardWas);
-    cmdClose->setEnabled(closeWas);
+    unlockButtons();
     QApplication::restoreOverrideCursor();
     finishRun(result);
 }
@@ -632,11 +505,6 @@ void frmMain::cmdClose_Click() {
     }
     unload();
     done(QDialog::Accepted);
-}
-
-void frmMain::reject() {
-    // Escape acts as the close button, and like it does nothing while the export runs.
-    if (cmdClose->isEnabled() && !mRunning) cmdClose_Click();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -8,16 +7,14 @@
 #include "CAppConfig.h"
 #include "ExportRun.h"
 #include "WizardEnvironment.h"
+#include "WizardFrame.h"
 
 class CDriver;
-class MessagePresenter;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 
 namespace LumoraDataExport {
 
@@ -27,7 +24,7 @@ class StoppableExportSource;
 
 // The export wizard: welcome, format, file name, options, export, result and error pages. The decisions
 // live in WizardRules and the export itself in ExportRun; this window shows them.
-class frmMain : public QDialog {
+class frmMain : public WizardFrame {
     Q_OBJECT
 
 public:
@@ -37,20 +34,15 @@ public:
     // Shows the wizard modally for the driver and returns once it is unloaded.
     void ShowDialog(CDriver* objDriver);
 
-    int currentPage() const { return mPage; }
     const CAppConfig& config() const { return mConfig; }
     const ExportResult& lastResult() const { return mResult; }
     bool unloaded() const { return mUnloaded; }
-
-public slots:
-    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildWindow();
-    QWidget* buildWelcomePage();
     QWidget* buildFormatPage();
     QWidget* buildFilePage();
     QWidget* buildOptionsPage();
@@ -59,9 +51,10 @@ private:
     QWidget* buildErrorPage();
     void setAccessibleNames();
 
-    void cmdBack_Click();
-    void cmdForward_Click();
-    void cmdClose_Click();
+    void cmdBack_Click() override;
+    void cmdForward_Click() override;
+    void cmdClose_Click() override;
+    bool closeAllowed() const override { return !mRunning; }
     void showPage(int page);
     void setButtonsAndHeader();
     void enterPage();
@@ -72,13 +65,10 @@ private:
     void showRemaining(qint64 seconds);
     void driverError(qint32 number, const QString& description, const QString& function);
     void unload();
-    MessagePresenter& presenter();
 
     WizardEnvironment mEnvironment;
-    std::unique_ptr<MessagePresenter> mOwnPresenter;
     CAppConfig mConfig;
     QPointer<CDriver> mclsDriver;
-    int mPage = 1;
     int mLanguage;
     bool mClearDatabase = false;
     bool mCelsius = true;
@@ -91,13 +81,6 @@ private:
     qint64 mRemaining = 0;
     bool mRemainingShown = false;
 
-    QLabel* lblTitle;
-    QLabel* lblDescription;
-    QStackedWidget* tabPages;
-    QPushButton* cmdBack;
-    QPushButton* cmdForward;
-    QPushButton* cmdClose;
-    QCheckBox* chkSkip1;
     QRadioButton* optFileFormatExcel;
     QRadioButton* optFileFormatText;
     FileBrowser* ctlFileBrowser;
