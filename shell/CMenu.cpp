@@ -7,6 +7,7 @@
 #include "CommandBand.h"
 #include "CommandTool.h"
 #include "FStr.h"
+#include "Mnemonics.h"
 #include "ShellIcons.h"
 #include "ShellLanguage.h"
 #include "ShellTexts.h"
@@ -97,7 +98,11 @@ void CMenu::CreateToolBar() {
         }
         mManager->AddTool(QString(), key, command.type, caption, options);
     }
-    if (QComboBox* list = DeviceConfigList()) list->setAccessibleName(text(kDeviceConfigName));
+    // Labelled in the operator's language; the fixed German caption stays the tool's own.
+    if (CommandTool* list = tool(kDeviceConfig)) {
+        const QStringList bar{text(191), text(192), text(193), text(kDeviceConfigName)};
+        list->setLabel(withMnemonics(bar).constLast());
+    }
     if (mUpdateEnabled >= 0) setEnabled(kHelpUpdate, mUpdateEnabled == 1);
 
     const QString none;

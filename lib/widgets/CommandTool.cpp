@@ -2,9 +2,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QWidget>
 #include <QWidgetAction>
+
+#include "Mnemonics.h"
 
 #include "CommandBand.h"
 #include "CommandShortcuts.h"
@@ -26,8 +30,16 @@ CommandTool::CommandTool(const QString& key, qint32 type, QObject* parent)
             mCombo = new QComboBox();
             mCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             mCombo->setMinimumContentsLength(18);
+            auto* holder = new QWidget;
+            auto* row = new QHBoxLayout(holder);
+            row->setContentsMargins(0, 0, 0, 0);
+            mLabel = new QLabel;
+            mLabel->setBuddy(mCombo);
+            mLabel->hide();
+            row->addWidget(mLabel);
+            row->addWidget(mCombo);
             // The action owns the list from here on.
-            widgetAction->setDefaultWidget(mCombo);
+            widgetAction->setDefaultWidget(holder);
             mAction = widgetAction;
             break;
         }
@@ -61,6 +73,13 @@ void CommandTool::setCaption(const QString& caption) {
     emit captionChanged();
 }
 
+void CommandTool::setLabel(const QString& text) {
+    if (!mLabel) return;
+    mLabel->setText(text);
+    mLabel->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) mCombo->setAccessibleName(withoutMnemonic(text));
+}
+
 void CommandTool::setDisplayText(const QString& text) {
     mAction->setText(text);
     if (mDropDown) mDropDown->menu()->setTitle(text);
@@ -76,6 +95,7 @@ bool CommandTool::isEnabled() const { return mAction->isEnabled(); }
 void CommandTool::setEnabled(bool enabled) {
     mAction->setEnabled(enabled);
     if (mCombo) mCombo->setEnabled(enabled);
+    if (mLabel) mLabel->setEnabled(enabled);
 }
 
 void CommandTool::setShortcut(qint32 code) {

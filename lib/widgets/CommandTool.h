@@ -8,6 +8,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class CommandBand;
 
 // One tool of the command bar: a button, a menu with its drop-down band, a separator or a drop-down
@@ -70,6 +71,10 @@ public:
     CommandBand* dropDownBand() const { return mDropDown; }
     // The list of a drop-down list tool; null for other kinds.
     QComboBox* comboBox() const { return mCombo; }
+    // A drop-down list's visible label in front of it ("&Configurations"): it names the list for screen
+    // readers and its mnemonic reaches the list from the keyboard. Empty: no label.
+    void setLabel(const QString& text);
+    QLabel* label() const { return mLabel; }
 
     // The caption as a menu shows it, with the mnemonic the bar chose; the caption itself is unchanged.
     void setDisplayText(const QString& text);
@@ -98,4 +103,5 @@ private:
     QAction* mAction = nullptr;
     CommandBand* mDropDown = nullptr;
     QComboBox* mCombo = nullptr;
+    QLabel* mLabel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -193,7 +194,13 @@ void TestCommandBar::dropDownListIsNamedAndReportsItsChoice() {
     QCOMPARE(list->comboBox()->accessibleName(), QStringLiteral("Configuration"));
     CommandBand* toolbar = bar.addBand(QStringLiteral("T"), CommandBand::Toolbar);
     toolbar->insertTool(-1, list);
-    QCOMPARE(toolbar->toolBar()->widgetForAction(list->action()), list->comboBox());
+    QCOMPARE(toolbar->toolBar()->widgetForAction(list->action())->findChild<QComboBox*>(), list->comboBox());
+    // A label in front names the list and reaches it by its mnemonic.
+    QVERIFY(list->label()->isHidden());
+    list->setLabel(QStringLiteral("&Konfigurationen"));
+    QVERIFY(!list->label()->isHidden());
+    QCOMPARE(list->label()->buddy(), list->comboBox());
+    QCOMPARE(list->comboBox()->accessibleName(), QStringLiteral("Konfigurationen"));
     list->comboBox()->addItems({QStringLiteral("a"), QStringLiteral("b")});
     QSignalSpy clicks(&bar, &CommandBar::toolClick);
     emit list->comboBox()->activated(1);

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "CMenu.h"
+#include "Mnemonics.h"
 #include "CommandBand.h"
 #include "CommandBar.h"
 #include "CommandTool.h"
@@ -194,6 +196,9 @@ void TestMenu::configurationList() {
     QCOMPARE(rig.menu.DeviceConfigList(), list->comboBox());
     // Read out in the operator's language, not by the fixed German caption.
     QCOMPARE(rig.menu.DeviceConfigList()->accessibleName(), name);
+    QCOMPARE(list->label()->buddy(), list->comboBox());
+    QCOMPARE(withoutMnemonic(list->label()->text()), name);
+    QVERIFY(hasMnemonic(list->label()->text()));
 }
 
 void TestMenu::bands_data() {
