@@ -4,6 +4,7 @@
 #include "Cli.h"
 #include "CliContext.h"
 #include "ConnectionOptions.h"
+#include "ExportFileRules.h"
 #include "ExportRun.h"
 #include "ExportTexts.h"
 #include "FStr.h"
@@ -26,6 +27,9 @@ QList<QCommandLineOption> exportOptions() {
         {QStringLiteral("fahrenheit"), QStringLiteral("export: temperatures in °F instead of °C.")},
         {QStringLiteral("clear"),
          QStringLiteral("export: delete the records from the instrument once every file is safely written.")},
+        {QStringLiteral("force"),
+         QStringLiteral("export: replace existing files, and delete the GPS file of an earlier export beside "
+                        "the output.")},
     };
 }
 
@@ -42,16 +46,22 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     }
     options.fileName = QFileInfo(options.fileName).absoluteFilePath();
     const QString format = c.parser.value(QStringLiteral("format")).toLower();
-    if (format.isEmpty())
-        options.format = ExportRun::formatForFileName(options.fileName);
-    else if (format == QLatin1String("text"))
-        options.format = ExportFormat::Text;
+    std::optional<ExportFormat> asked;
+    if (format == QLatin1String("text"))
+        asked = ExportFormat::Text;
     else if (format == QLatin1String("xlsx"))
-        options.format = ExportFormat::Workbook;
-    else {
+        asked = ExportFormat::Workbook;
+    else if (!format.isEmpty()) {
         c.err << "--format: expected xlsx|text, got \"" << format << "\"\n";
         return EXIT_USAGE;
     }
+    const ExportFileRules::FormatChoice choice =
+        ExportFileRules::chooseFormat(options.fileName, asked, c.language);
+    if (!choice.format) {
+        c.err << choice.problem << '\n';
+        return EXIT_USAGE;
+    }
+    options.format = *choice.format;
     if (c.parser.isSet(QStringLiteral("gps"))) {
         const QString gps = c.parser.value(QStringLiteral("gps")).toLower();
         if (gps == QLatin1String("pcx5"))
@@ -63,6 +73,10 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
             return EXIT_USAGE;
         }
     }
+    const QStringList refusals =
+        ExportFileRules::refusals(options, c.parser.isSet(QStringLiteral("force")), c.language);
+    for (const QString& refusal : refusals) c.err << refusal << '\n';
+    if (!refusals.isEmpty()) return EXIT_USAGE;
     options.celsius = !c.parser.isSet(QStringLiteral("fahrenheit"));
     options.clearAfterwards = c.parser.isSet(QStringLiteral("clear"));
     options.language = c.language;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ErrorNumbers.h"
+#include "ExportFileRules.h"
 #include "ExportTexts.h"
 #include "FStr.h"
 #include "ModelTable.h"
@@ -31,11 +32,6 @@ QString ExportRun::remainingText(qint64 seconds, int language) {
     if (seconds == 0) return {};
     if (seconds == 1) return FStr(exportTexts(), language, 355);
     return FStr(exportTexts(), language, 356, seconds);
-}
-
-ExportFormat ExportRun::formatForFileName(const QString& fileName) {
-    return fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? ExportFormat::Text
-                                                                         : ExportFormat::Workbook;
 }
 
 QString ExportRun::resultText(const ExportResult& result, int language) {
@@ -150,7 +146,12 @@ void ExportRun::exportRecords(ExportResult& result) {
         fitFailure = e;
     }
     writer->finish();
-    if (waypoints) waypoints->close();
+    // Without a GPS file of its own, the new file gets none an earlier export left beside it: those waypoints
+    // would pass for the new records'. Only now, so a run that failed loses nothing.
+    if (waypoints)
+        waypoints->close();
+    else
+        ExportFileRules::removeEarlierWaypointFile(mOptions.fileName);
     if (fitFailure) throw *fitFailure;
 }
 

@@ -64,9 +64,6 @@ public:
     static qint64 remainingSeconds(double elapsedSeconds, int current, int count);
     // The estimate as the export page shows it; empty at 0.
     static QString remainingText(qint64 seconds, int language);
-    // The format a file name asks for when none is chosen: ".txt", whatever its case, is text, anything else
-    // a workbook.
-    static ExportFormat formatForFileName(const QString& fileName);
     // The message for a result, in the export's language: the result text or the failure's text.
     static QString resultText(const ExportResult& result, int language);
 

@@ -29,23 +29,6 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(ExportRun::remainingText(seconds, language), text);
     }
-
-    void formatForFileName_data() {
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<int>("format");
-        QTest::newRow("text") << "/data/export.txt" << int(ExportFormat::Text);
-        QTest::newRow("text, upper case") << "/data/EXPORT.TXT" << int(ExportFormat::Text);
-        QTest::newRow("workbook") << "/data/export.xlsx" << int(ExportFormat::Workbook);
-        QTest::newRow("old workbook extension") << "/data/export.xls" << int(ExportFormat::Workbook);
-        QTest::newRow("no extension") << "/data/export" << int(ExportFormat::Workbook);
-        QTest::newRow("txt without a point") << "/data/exporttxt" << int(ExportFormat::Workbook);
-        QTest::newRow("txt in the folder only") << "/data.txt/export" << int(ExportFormat::Workbook);
-    }
-    void formatForFileName() {
-        QFETCH(QString, fileName);
-        QFETCH(int, format);
-        QCOMPARE(int(ExportRun::formatForFileName(fileName)), format);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestExportDecisions)

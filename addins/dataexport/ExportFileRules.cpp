@@ -1,0 +1,110 @@
+#include "ExportFileRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "ExportTexts.h"
+#include "FStr.h"
+#include "WaypointFile.h"
+
+namespace {
+
+constexpr ExportFormat kFormats[] = {ExportFormat::Workbook, ExportFormat::Text};
+
+// The name's extension with its point, or empty; a point that starts the name ("/data/.xlsx") is none.
+QString extensionOf(const QString& fileName) {
+    const qsizetype slash =
+        qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > slash + 1 ? fileName.mid(dot) : QString();
+}
+
+bool endsInExtensionOf(const QString& fileName, ExportFormat format) {
+    const QString extension = extensionOf(fileName);
+    return !extension.isEmpty() &&
+           ExportFileRules::extensions(format).contains(extension, Qt::CaseInsensitive);
+}
+
+QString shown(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+
+// A link that leads nowhere is still a name in the way.
+bool inTheWay(const QFileInfo& file) { return file.exists() || file.isSymLink(); }
+
+}  // namespace
+
+QStringList ExportFileRules::extensions(ExportFormat format) {
+    // Only what the writers produce: an Office Open XML workbook and tab-separated text. An ".xls" name
+    // would promise the older binary workbook.
+    switch (format) {
+        case ExportFormat::Workbook:
+            return {QStringLiteral(".xlsx")};
+        case ExportFormat::Text:
+            return {QStringLiteral(".txt")};
+    }
+    return {};
+}
+
+std::optional<ExportFormat> ExportFileRules::formatForFileName(const QString& fileName) {
+    for (ExportFormat format : kFormats) {
+        if (endsInExtensionOf(fileName, format)) return format;
+    }
+    return std::nullopt;
+}
+
+ExportFileRules::FormatChoice ExportFileRules::chooseFormat(const QString& fileName,
+                                                            std::optional<ExportFormat> asked, int language) {
+    const TextTable& t = exportTexts();
+    if (asked) {
+        if (endsInExtensionOf(fileName, *asked)) return {asked, {}};
+        return {std::nullopt,
+                FStr(t, language, 432, shown(fileName), extensions(*asked).join(QLatin1String(", ")))};
+    }
+    if (const std::optional<ExportFormat> format = formatForFileName(fileName)) return {format, {}};
+    QStringList all;
+    for (ExportFormat format : kFormats) all << extensions(format);
+    return {std::nullopt, FStr(t, language, 431, shown(fileName), all.join(QLatin1String(", ")))};
+}
+
+QString ExportFileRules::earlierWaypointFileName(const QString& fileName) {
+    return waypointFileName(fileName, WaypointFormat::CommaDelimited);
+}
+
+QList<ExportFileRules::File> ExportFileRules::files(const ExportOptions& options) {
+    QList<File> list{{options.fileName, Action::Write}};
+    if (options.waypoints)
+        list << File{waypointFileName(options.fileName, *options.waypoints), Action::Write};
+    else
+        list << File{earlierWaypointFileName(options.fileName), Action::Delete};
+    return list;
+}
+
+QList<ExportFileRules::File> ExportFileRules::existingFiles(const ExportOptions& options) {
+    QList<File> list;
+    for (const File& file : files(options)) {
+        if (inTheWay(QFileInfo(file.fileName))) list << file;
+    }
+    return list;
+}
+
+QStringList ExportFileRules::refusals(const ExportOptions& options, bool force, int language) {
+    const TextTable& t = exportTexts();
+    QStringList messages;
+    for (const File& file : existingFiles(options)) {
+        const QFileInfo info(file.fileName);
+        if (info.isDir())
+            messages << FStr(t, language, 435, shown(file.fileName));
+        else if (info.exists() && !info.isWritable())
+            messages << FStr(t, language, 436, shown(file.fileName));
+        else if (!force)
+            messages << FStr(t, language, file.action == Action::Write ? 433 : 434, shown(file.fileName));
+    }
+    return messages;
+}
+
+void ExportFileRules::removeEarlierWaypointFile(const QString& fileName) {
+    const QString earlier = earlierWaypointFileName(fileName);
+    const QFileInfo info(earlier);
+    if (info.isDir() || (info.exists() && !info.isWritable())) return;
+    if (inTheWay(info)) QFile::remove(earlier);
+}
