@@ -119,8 +119,9 @@ void TestWriteFailures::exportOnAFullDisk() {
     QVERIFY(disk.fill());
     const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
 
+    // --force: the earlier files are to be replaced, which the full disk must prevent.
     const Run run =
-        lumora(QStringList{"export", "--simulation", "--output", disk.filePath(output)} + options);
+        lumora(QStringList{"export", "--simulation", "--force", "--output", disk.filePath(output)} + options);
     QCOMPARE(run.code, 1);
     QVERIFY2(!run.err.isEmpty(), "a failure says so");
     for (const QString& name : earlierFiles)
