@@ -52,9 +52,11 @@ MeasurementDatabase::Measurement measurement(const MeasurementDatabase::Series& 
     m.rl = 80 + (k * 37) % 420;
     if (k % 9 != 4) m.qd = 60 + (k * 53) % 140 + (k % 4 == 1 ? 0.37 : 0.0);
     if (k % 4 != 3) {
-        m.latitude = QByteArray::number(51 + k % 3) + '.' +
+        // As the instrument writes them: hemisphere letter ("O" for east), sign, degrees in two and three
+        // digits.
+        m.latitude = "N+" + QByteArray::number(51 + k % 3) + '.' +
                      QByteArray::number(k * 7919 % 10000).rightJustified(4, '0');
-        m.longitude = QByteArray::number(7 + k % 2) + '.' +
+        m.longitude = "O+00" + QByteArray::number(7 + k % 2) + '.' +
                       QByteArray::number(k * 104729 % 10000).rightJustified(4, '0');
     }
     if (k % 5 != 4) m.temperature = k % 40 - 5;
