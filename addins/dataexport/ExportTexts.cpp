@@ -107,7 +107,7 @@ const TextTable& exportTexts() {
                 {431, "Der Dateiname [1] muss auf eine dieser Endungen enden: [2]."},
                 {432, "Der Dateiname [1] passt nicht zum gewählten Format: Er muss auf [2] enden."},
                 {433, "Die Datei [1] existiert bereits; --force ersetzt sie."},
-                {434, "Die GPS-Datei [1] eines früheren Exports würde gelöscht; --force löscht sie."},
+                {434, "Die GPS-Datei [1] eines früheren Exports würde gelöscht werden; --force löscht sie."},
                 {435, "[1] ist ein Ordner, keine Datei."},
                 {436, "Die Datei [1] ist schreibgeschützt; sie wird weder ersetzt noch gelöscht."},
                 {501, "Datensatz"},
