@@ -17,30 +17,22 @@ QString plain(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1
 
 QList<QCommandLineOption> exportOptions() {
     return {
-        {QStringLiteral("output"), QStringLiteral("export: the measurement file to write."),
-         QStringLiteral("FILE")},
-        {QStringLiteral("format"), QStringLiteral("export: xlsx|text (default: from the file's extension)."),
+        {QStringLiteral("output"), QStringLiteral("The measurement file to write."), QStringLiteral("FILE")},
+        {QStringLiteral("format"), QStringLiteral("xlsx|text (default: from the file's extension)."),
          QStringLiteral("F")},
-        {QStringLiteral("gps"), QStringLiteral("export: also write GPS waypoints, pcx5|fugawi."),
-         QStringLiteral("G")},
-        {QStringLiteral("fahrenheit"), QStringLiteral("export: temperatures in °F instead of °C.")},
+        {QStringLiteral("gps"), QStringLiteral("Also write GPS waypoints, pcx5|fugawi."), QStringLiteral("G")},
+        {QStringLiteral("fahrenheit"), QStringLiteral("Temperatures in °F instead of °C.")},
         {QStringLiteral("clear"),
-         QStringLiteral("export: delete the records from the instrument once every file is safely written.")},
+         QStringLiteral("Delete the records from the instrument once every file is safely written.")},
     };
 }
 
-int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {
-    if (!args.isEmpty()) {
-        c.err << "unexpected argument \"" << args.first() << "\"\n";
-        return EXIT_USAGE;
-    }
-    ExportOptions options;
-    options.fileName = c.parser.value(QStringLiteral("output"));
-    if (options.fileName.isEmpty()) {
-        c.err << "export needs --output FILE\n";
-        return EXIT_USAGE;
-    }
-    options.fileName = QFileInfo(options.fileName).absoluteFilePath();
+namespace {
+
+// The file formats the options ask for; a fault for each value that is none of them.
+QStringList readFormats(const CliContext& c, ExportOptions& options) {
+    QStringList faults;
+    options.fileName = QFileInfo(c.parser.value(QStringLiteral("output"))).absoluteFilePath();
     const QString format = c.parser.value(QStringLiteral("format")).toLower();
     if (format.isEmpty())
         options.format = ExportRun::formatForFileName(options.fileName);
@@ -48,27 +40,36 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         options.format = ExportFormat::Text;
     else if (format == QLatin1String("xlsx"))
         options.format = ExportFormat::Workbook;
-    else {
-        c.err << "--format: expected xlsx|text, got \"" << format << "\"\n";
-        return EXIT_USAGE;
-    }
+    else
+        faults << cliText(c, CliText::OneOf, QStringLiteral("--format"), QStringLiteral("xlsx|text"), format);
     if (c.parser.isSet(QStringLiteral("gps"))) {
         const QString gps = c.parser.value(QStringLiteral("gps")).toLower();
         if (gps == QLatin1String("pcx5"))
             options.waypoints = WaypointFormat::Pcx5;
         else if (gps == QLatin1String("fugawi"))
             options.waypoints = WaypointFormat::CommaDelimited;
-        else {
-            c.err << "--gps: expected pcx5|fugawi, got \"" << gps << "\"\n";
-            return EXIT_USAGE;
-        }
+        else
+            faults << cliText(c, CliText::OneOf, QStringLiteral("--gps"), QStringLiteral("pcx5|fugawi"), gps);
     }
+    return faults;
+}
+
+}  // namespace
+
+QStringList exportFaults(const CliContext& c, const CliAction&) {
+    ExportOptions options;
+    return readFormats(c, options);
+}
+
+int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList&) {
+    ExportOptions options;
+    readFormats(c, options);
     options.celsius = !c.parser.isSet(QStringLiteral("fahrenheit"));
     options.clearAfterwards = c.parser.isSet(QStringLiteral("clear"));
     options.language = c.language;
 
     CDriver driver;
-    reportDriverErrors(driver, c.err);
+    reportDriverErrors(c, driver);
     if (!openForWork(c, driver, connection)) return EXIT_FAILED;
 
     DriverExportSource source(driver);
@@ -86,19 +87,18 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     const QString text = plain(ExportRun::resultText(result, c.language));
     if (result.failure != ExportFailure::None) {
         c.err << text << '\n';
-        if (options.clearAfterwards) c.err << "No record was deleted from the instrument.\n";
+        if (options.clearAfterwards) c.err << cliText(c, CliText::NothingDeleted) << '\n';
         return EXIT_FAILED;
     }
     if (result.exported > 0 && !result.waypointFileName.isEmpty())
-        c.err << "waypoints: " << result.waypointFileName << '\n';
+        c.err << cliText(c, CliText::Waypoints, result.waypointFileName) << '\n';
     if (options.clearAfterwards && result.count > 0 && !result.cleared) {
         c.out << text << '\n';
         if (result.deletionFailure == DeletionFailure::Unchanged)
-            c.err << "The instrument did not delete its records: its database is the same as before.\n";
+            c.err << cliText(c, CliText::DeletionUnchanged) << '\n';
         else
-            c.err << "The instrument stopped answering while its records were being deleted; "
-                  << result.deleted << " of " << result.count << " records are known to be deleted.\n";
-        c.err << "The exported files are kept.\n";
+            c.err << cliText(c, CliText::DeletionStopped, result.deleted, result.count) << '\n';
+        c.err << cliText(c, CliText::FilesKept) << '\n';
         return EXIT_FAILED;
     }
     c.out << text << '\n';

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "TextTable.h"
+
+// The command line's own messages in German, English, French and Italian. The help is documentation and
+// stays English; what the command line tells about a run is in the user's language.
+const TextTable& cliTexts();
+
+// The text numbers of cliTexts().
+namespace CliText {
+enum : int {
+    UnknownOption = 101,
+    OptionNotTaken = 102,
+    Needs = 103,
+    NeedsValue = 104,
+    NumberRange = 105,
+    OneOf = 106,
+    UnknownCommand = 107,
+    NeedsOneOf = 108,
+    UnexpectedArgument = 110,
+    NoInstrument = 112,
+    PortNumberRange = 113,
+    NoSuchConfig = 114,
+    Warning = 115,
+    SeeHelp = 116,
+    UrlScheme = 118,
+    UrlPath = 119,
+    NoUpdateAddress = 120,
+    DriverError = 201,
+    NotReady = 202,
+    OutputNotWritten = 203,
+    TraceNotCreated = 204,
+    ErrorNumbered = 205,
+    DatabaseNotRead = 211,
+    RecordNotRead = 212,
+    RecordCount = 213,
+    Waypoints = 221,
+    NothingDeleted = 222,
+    DeletionUnchanged = 223,
+    DeletionStopped = 224,
+    FilesKept = 225,
+    ConfigUnknown = 231,
+    ConfigStored = 232,
+    ConfigRenamed = 233,
+    ConfigDeleted = 234,
+    NameEmpty = 235,
+    NameSeparator = 236,
+    NameTooLong = 237,
+    NameInUse = 238,
+    UpdateError = 241,
+    UpdateSilence = 242,
+    DownloadPercent = 243,
+    CheckingFile = 251,
+    ReachingLoader = 252,
+    ErasingFlash = 253,
+    PreparingDownload = 254,
+    WritingFirmware = 255,
+    CheckingFlash = 256,
+    WaitingFor = 257,
+    Failed = 258,
+    NotFirmwareFile = 259,
+    FileMissing = 260,
+    NoFileChanged = 261,
+    NotSRecordOfFamily = 262,
+    NotSRecord = 263,
+    CannotBeWritten = 264,
+    OtherModelForced = 265,
+    OtherModelRefused = 266,
+    FlashNeedsPort = 267,
+    SimulationNoLoader = 268,
+    NoLoaderVersion = 269,
+};
+}  // namespace CliText
