@@ -117,10 +117,12 @@ int set(CliContext& c, CDevices& devices, const QString& name, const ConnectionO
     if (isSet("handshake")) device->Protocol = static_cast<quint8>(given.handshaking.value_or(0));
     if (isSet("termination")) device->Termination = static_cast<qint16>(given.termination);
     if (isSet("read-timeout")) device->ReadTimeout = given.readTimeout;
-    const CDevice stored = *device;
     if (!save(c, devices)) return EXIT_FAILED;
-    c.out << cliText(c, CliText::ConfigStored, stored.DisplayName) << '\n';
-    show(c, stored);
+    // What the store now holds, read back: it keeps some values coarser than they were given (1.5 stop bits).
+    CDevices stored;
+    const CDevice* saved = stored.Load() ? stored.FindByName(name) : nullptr;
+    c.out << cliText(c, CliText::ConfigStored, saved ? saved->DisplayName : name) << '\n';
+    if (saved) show(c, *saved);
     return EXIT_OK;
 }
 
