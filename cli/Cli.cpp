@@ -16,7 +16,8 @@
 
 namespace {
 
-const QStringList kFlashOnly{QStringLiteral("no-high-speed"), QStringLiteral("fbl1"), QStringLiteral("force")};
+const QStringList kFlashOnly{QStringLiteral("no-high-speed"), QStringLiteral("fbl1"),
+                             QStringLiteral("force")};
 
 const QList<CliCommand>& commands() {
     using enum CliConnection;
@@ -44,7 +45,8 @@ const QList<CliCommand>& commands() {
          {},
          {{"list", "", "List the configurations with their port and line settings."},
           {"show", "NAME", "Show one configuration's settings."},
-          {"set", "NAME", "Create or change a configuration; the settings not given stay as they are.", Settings},
+          {"set", "NAME", "Create or change a configuration; the settings not given stay as they are.",
+           Settings},
           {"rename", "OLD NEW", "Give a configuration another name."},
           {"delete", "NAME", "Delete a configuration."}},
          {},
@@ -52,22 +54,42 @@ const QList<CliCommand>& commands() {
         {"update",
          "Ask the update server for newer firmware for the instrument, or download a file from it.",
          updateOptions(),
-         {{"check", "",
+         {{"check",
+           "",
            "Ask for newer firmware; without --url, at the address the installation stored (LiveUpdateURL).",
-           Instrument, {}, {QStringLiteral("output")}},
-          {"download", "", "Download a file from the update server.", None,
-           {QStringLiteral("url"), QStringLiteral("output")}, {QStringLiteral("json")}}},
+           Instrument,
+           {},
+           {QStringLiteral("output")}},
+          {"download",
+           "",
+           "Download a file from the update server.",
+           None,
+           {QStringLiteral("url"), QStringLiteral("output")},
+           {QStringLiteral("json")}}},
          updateFaults,
          updateCommand},
         {"firmware",
-         "Check or convert a firmware file, write it into the instrument, or ask for its boot-loader version.",
+         "Check or convert a firmware file, write it into the instrument, or ask for its boot-loader "
+         "version.",
          firmwareOptions(),
          {{"info", "FILE", "Check a firmware file and show what it holds.", None, {}, kFlashOnly},
-          {"convert", "FILE.a20", "Convert an S-record file into the boot loader's binary file.", None, {},
+          {"convert",
+           "FILE.a20",
+           "Convert an S-record file into the boot loader's binary file.",
+           None,
+           {},
            kFlashOnly + QStringList{QStringLiteral("json")}},
-          {"flash", "FILE", "Write a firmware file into the instrument.", Instrument, {},
+          {"flash",
+           "FILE",
+           "Write a firmware file into the instrument.",
+           Instrument,
+           {},
            {QStringLiteral("json")}},
-          {"bootloader-version", "", "Ask the instrument for its boot loader's version.", Instrument, {},
+          {"bootloader-version",
+           "",
+           "Ask the instrument for its boot loader's version.",
+           Instrument,
+           {},
            kFlashOnly + QStringList{QStringLiteral("json")}}},
          {},
          firmwareCommand},
@@ -81,8 +103,9 @@ QList<QCommandLineOption> globalOptions() {
          QStringLiteral("Show the help; after a command, that command's.")},
         {QStringLiteral("version"), QStringLiteral("Show the program's version.")},
         {QStringLiteral("language"),
-         QStringLiteral("Message language de|en|fr|it (default: the language stored by Lumora Tools, else the "
-                        "system's, else English)."),
+         QStringLiteral(
+             "Message language de|en|fr|it (default: the language stored by Lumora Tools, else the "
+             "system's, else English)."),
          QStringLiteral("LANG")},
     };
 }
@@ -117,7 +140,8 @@ const CliCommand* findCommand(const QString& name) {
 
 QString spelled(const QCommandLineOption& option) {
     QStringList names;
-    for (const QString& n : option.names()) names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    for (const QString& n : option.names())
+        names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
     QString text = names.join(QStringLiteral(", "));
     if (!option.valueName().isEmpty()) text += QLatin1Char(' ') + option.valueName();
     return text;
@@ -155,8 +179,9 @@ QString usageLine(const CliCommand& command, const CliAction& action) {
     if (action.connection == CliConnection::Settings) words << QStringLiteral("[settings]");
     for (const QCommandLineOption& option : command.options) {
         if (action.without.contains(name(option))) continue;
-        const QString text = QStringLiteral("--") + name(option) +
-                             (option.valueName().isEmpty() ? QString() : QLatin1Char(' ') + option.valueName());
+        const QString text =
+            QStringLiteral("--") + name(option) +
+            (option.valueName().isEmpty() ? QString() : QLatin1Char(' ') + option.valueName());
         words << (action.required.contains(name(option)) ? text : QLatin1Char('[') + text + QLatin1Char(']'));
     }
     return words.join(QLatin1Char(' '));
@@ -165,12 +190,13 @@ QString usageLine(const CliCommand& command, const CliAction& action) {
 QString commandHelp(const CliCommand& command) {
     QString text;
     if (command.actions.size() == 1) {
-        text += QStringLiteral("usage: %1\n\n%2\n").arg(usageLine(command, command.actions.first()),
-                                                      QLatin1String(command.summary));
+        text += QStringLiteral("usage: %1\n\n%2\n")
+                    .arg(usageLine(command, command.actions.first()), QLatin1String(command.summary));
     } else {
         text += QStringLiteral("%1\n\nusage:\n").arg(QLatin1String(command.summary));
         for (const CliAction& action : command.actions)
-            text += QStringLiteral("  %1\n      %2\n").arg(usageLine(command, action), QLatin1String(action.summary));
+            text += QStringLiteral("  %1\n      %2\n")
+                        .arg(usageLine(command, action), QLatin1String(action.summary));
     }
     if (!command.options.isEmpty()) text += QStringLiteral("\nOptions:\n") + optionTable(command.options);
     bool instrument = false, settings = false;
@@ -194,10 +220,11 @@ QString globalHelp() {
         "       lumora help COMMAND | lumora COMMAND --help\n\n"
         "Lumora Tools command line: identify retroreflectometers and work with their data.\n\nCommands:\n");
     for (const CliCommand& command : commands())
-        text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(command.name).leftJustified(12),
-                                               QLatin1String(command.summary));
-    text += QStringLiteral("  %1%2\n").arg(QStringLiteral("help").leftJustified(12),
-                                           QStringLiteral("Show a command's usage and options."));
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QString::fromLatin1(command.name).leftJustified(12), QLatin1String(command.summary));
+    text += QStringLiteral("  %1%2\n")
+                .arg(QStringLiteral("help").leftJustified(12),
+                     QStringLiteral("Show a command's usage and options."));
     text += QStringLiteral("\nGlobal options:\n") + optionTable(globalOptions());
     text += QStringLiteral(
         "\nExit status:\n"
@@ -279,15 +306,15 @@ Scan scan(const QStringList& arguments) {
 
 int runCommand(const QStringList& arguments, QTextStream& out, QTextStream& err, qint32& language) {
     const Scan s = scan(arguments);
-    language = CliSettings::choose(s.language.value_or(QString()), CliSettings::storedLanguage(),
-                                   QLocale::system());
+    language =
+        CliSettings::choose(s.language.value_or(QString()), CliSettings::storedLanguage(), QLocale::system());
     auto text = [&language](int number, const auto&... args) {
         return FStr(cliTexts(), language, number, args...);
     };
     QStringList faults;
     if (s.language && !CliSettings::fromCode(*s.language))
-        faults << text(CliText::OneOf, QStringLiteral("--language"), CliSettings::codes().join(QLatin1Char('|')),
-                       *s.language);
+        faults << text(CliText::OneOf, QStringLiteral("--language"),
+                       CliSettings::codes().join(QLatin1Char('|')), *s.language);
 
     if (s.positional.isEmpty()) {
         if (s.version && !s.help) {
@@ -324,7 +351,8 @@ int runCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
         const QString names = actionNames.join(QLatin1Char('|'));
         faults << (s.positional.size() < 2
                        ? text(CliText::NeedsOneOf, QStringLiteral("lumora ") + commandName, names)
-                       : text(CliText::OneOf, QStringLiteral("lumora ") + commandName, names, s.positional[1]));
+                       : text(CliText::OneOf, QStringLiteral("lumora ") + commandName, names,
+                              s.positional[1]));
         for (const QString& fault : faults) err << fault << '\n';
         err << text(CliText::SeeHelp, commandName) << '\n';
         return EXIT_USAGE;
@@ -338,7 +366,8 @@ int runCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
     if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
         const QHash<QString, QString> all = everyOption();
         for (const QString& unknown : parser.unknownOptionNames()) {
-            const QString spelledName = (unknown.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + unknown;
+            const QString spelledName =
+                (unknown.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + unknown;
             faults << (all.contains(unknown) ? text(CliText::OptionNotTaken, commandText, spelledName)
                                              : text(CliText::UnknownOption, spelledName));
         }
@@ -350,14 +379,16 @@ int runCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
     CliContext context{parser, out, err, language, isatty(fileno(stderr)) != 0};
 
     const QStringList rest = s.positional.mid(*action->name ? 2 : 1);
-    const QStringList expected = QString::fromLatin1(action->arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList expected =
+        QString::fromLatin1(action->arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (rest.size() > expected.size())
         faults << text(CliText::UnexpectedArgument, rest[expected.size()]);
     else if (rest.size() < expected.size())
         faults << text(CliText::Needs, commandText, expected.mid(rest.size()).join(QLatin1Char(' ')));
     for (const QCommandLineOption& option : command->options) {
         if (action->required.contains(name(option)) && !parser.optionNames().contains(name(option)))
-            faults << text(CliText::Needs, commandText, QStringLiteral("--%1 %2").arg(name(option), option.valueName()));
+            faults << text(CliText::Needs, commandText,
+                           QStringLiteral("--%1 %2").arg(name(option), option.valueName()));
     }
     ConnectionOptions connection;
     if (action->connection != CliConnection::None)

@@ -31,7 +31,8 @@ enum class CliConnection {
     Settings,    // the settings an interface configuration stores (config set)
 };
 
-// One form of a command ("update check", "config rename"); a command without forms has one with an empty name.
+// One form of a command ("update check", "config rename"); a command without forms has one with an empty
+// name.
 struct CliAction {
     const char* name;
     const char* arguments;  // its positional arguments in the usage line, e.g. "OLD NEW"

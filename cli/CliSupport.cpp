@@ -14,7 +14,6 @@ QString plain(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1
 
 }  // namespace
 
-
 QString openStatusName(qint32 status) {
     switch (status) {
         case OPS_OK:

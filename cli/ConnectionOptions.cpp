@@ -25,7 +25,8 @@ std::optional<qint32> choice(const QString& value, const QStringList& names, con
 
 QList<QCommandLineOption> ConnectionOptions::commandLineOptions() {
     return {
-        {QStringLiteral("port"), QStringLiteral("Serial device (e.g. /dev/ttyUSB0), or a port number 1..255 for the system's port N "
+        {QStringLiteral("port"),
+         QStringLiteral("Serial device (e.g. /dev/ttyUSB0), or a port number 1..255 for the system's port N "
                         "(COMN; /dev/ttyS<N-1> on Linux) as a stored configuration keeps it."),
          QStringLiteral("DEV")},
         {QStringLiteral("baud"), QStringLiteral("Line speed (default %1).").arg(ConnectionDefaults::Baud),
@@ -106,7 +107,8 @@ QStringList ConnectionOptions::parse(const QCommandLineParser& parser, Connectio
         bool ok = false;
         const qint32 value = parser.value(option).toInt(&ok);
         if (!ok || value < min || value > max)
-            faults << text(CliText::NumberRange, QStringLiteral("--") + option, min, max, parser.value(option));
+            faults << text(CliText::NumberRange, QStringLiteral("--") + option, min, max,
+                           parser.value(option));
         else
             target = value;
     };

@@ -126,9 +126,10 @@ int info(CliContext& c, const QString& file) {
     QDateTime date;
     QString application;
     float version = 0;
-    QObject::connect(
-        loader.get(), &CFlashBootLoader::Error,
-        [&c](qint32 n, const QString& d, const QString&) { c.err << cliText(c, CliText::ErrorNumbered, d, n) << '\n'; });
+    QObject::connect(loader.get(), &CFlashBootLoader::Error,
+                     [&c](qint32 n, const QString& d, const QString&) {
+                         c.err << cliText(c, CliText::ErrorNumbered, d, n) << '\n';
+                     });
     loader->GetFileInformation(file, valid, type, size, date, application, version);
     OutputFields fields;
     fields.add(QStringLiteral("valid"), valid);
@@ -171,9 +172,10 @@ int convert(CliContext& c, const QString& file) {
 bool checkFlashFile(CliContext& c, CDriver& driver, const QString& file, QString& application) {
     const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
     if (!loader) return false;
-    QObject::connect(
-        loader.get(), &CFlashBootLoader::Error,
-        [&c](qint32 n, const QString& d, const QString&) { c.err << cliText(c, CliText::ErrorNumbered, d, n) << '\n'; });
+    QObject::connect(loader.get(), &CFlashBootLoader::Error,
+                     [&c](qint32 n, const QString& d, const QString&) {
+                         c.err << cliText(c, CliText::ErrorNumbered, d, n) << '\n';
+                     });
     bool valid = false;
     qint32 type = FT_UNKNOWN, size = 0;
     QDateTime date;
@@ -259,8 +261,10 @@ QList<QCommandLineOption> firmwareOptions() {
     return {
         {QStringLiteral("no-high-speed"),
          QStringLiteral("flash: keep the line speed (generation-2 boot loaders).")},
-        {QStringLiteral("fbl1"), QStringLiteral("flash: drive the boot loader as generation 1 whatever it reports.")},
-        {QStringLiteral("force"), QStringLiteral("flash: write firmware made for another model all the same.")},
+        {QStringLiteral("fbl1"),
+         QStringLiteral("flash: drive the boot loader as generation 1 whatever it reports.")},
+        {QStringLiteral("force"),
+         QStringLiteral("flash: write firmware made for another model all the same.")},
         {QStringLiteral("json"), QStringLiteral("info: print what the file holds as one JSON object.")},
     };
 }
@@ -269,5 +273,6 @@ int firmwareCommand(CliContext& c, const ConnectionOptions& connection, const QS
     const QString action = args.value(0);
     if (action == QLatin1String("info")) return info(c, args[1]);
     if (action == QLatin1String("convert")) return convert(c, args[1]);
-    return action == QLatin1String("flash") ? flash(c, connection, args[1]) : bootLoaderVersion(c, connection);
+    return action == QLatin1String("flash") ? flash(c, connection, args[1])
+                                            : bootLoaderVersion(c, connection);
 }

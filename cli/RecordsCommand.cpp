@@ -74,7 +74,8 @@ int recordsCommand(CliContext& c, const ConnectionOptions& connection, const QSt
         driver.GetDatabaseRecord(i, r);
         if (!driver.Success()) {
             c.out.flush();
-            c.err << cliText(c, CliText::RecordNotRead, i, driver.GetResponseText(driver.ResponseCode())) << '\n';
+            c.err << cliText(c, CliText::RecordNotRead, i, driver.GetResponseText(driver.ResponseCode()))
+                  << '\n';
             driver.ClosePort();
             return EXIT_FAILED;
         }

@@ -3,8 +3,8 @@
 #include "CDriver.h"
 #include "Cli.h"
 #include "CliContext.h"
-#include "ConnectionOptions.h"
 #include "CliSettings.h"
+#include "ConnectionOptions.h"
 #include "Firmware.h"
 #include "OutputFields.h"
 

@@ -62,41 +62,43 @@ private slots:
         QTest::newRow("help export") << QStringList{"help", "export"} << 0
                                      << QStringList{"--output FILE", "--gps G", "--clear", "--port DEV"}
                                      << QStringList{"--url", "--fbl1"};
-        QTest::newRow("update --help") << QStringList{"update", "download", "--help"} << 0
-                                       << QStringList{"lumora update check [conn]", "--url URL", "--timeout S"}
-                                       << QStringList{"--gps", "--clear"};
-        QTest::newRow("config --help") << QStringList{"config", "--help"} << 0
-                                       << QStringList{"config rename OLD NEW", "--baud N"}
-                                       << QStringList{"--init-timeout", "--simulation", "--trace"};
-        QTest::newRow("firmware help") << QStringList{"help", "firmware"} << 0
-                                       << QStringList{"firmware info FILE [--json]", "--no-high-speed"}
-                                       << QStringList{"--output"};
-        QTest::newRow("help for no command") << QStringList{"help", "bogus"} << 2
-                                             << QStringList{"unknown command \"bogus\""} << QStringList{};
+        QTest::newRow("update --help")
+            << QStringList{"update", "download", "--help"} << 0
+            << QStringList{"lumora update check [conn]", "--url URL", "--timeout S"}
+            << QStringList{"--gps", "--clear"};
+        QTest::newRow("config --help")
+            << QStringList{"config", "--help"} << 0 << QStringList{"config rename OLD NEW", "--baud N"}
+            << QStringList{"--init-timeout", "--simulation", "--trace"};
+        QTest::newRow("firmware help")
+            << QStringList{"help", "firmware"} << 0
+            << QStringList{"firmware info FILE [--json]", "--no-high-speed"} << QStringList{"--output"};
+        QTest::newRow("help for no command")
+            << QStringList{"help", "bogus"} << 2 << QStringList{"unknown command \"bogus\""} << QStringList{};
 
         // An option the command does not take.
         QTest::newRow("update download --gps")
             << QStringList{"update", "download", "--url", "http://x/y", "--output", "f", "--gps", "pcx5"} << 2
             << QStringList{"lumora update download does not take the option --gps"} << QStringList{"pcx5\""};
-        QTest::newRow("identify --clear") << QStringList{"identify", "--simulation", "--clear"} << 2
-                                          << QStringList{"lumora identify does not take the option --clear"}
-                                          << QStringList{};
+        QTest::newRow("identify --clear")
+            << QStringList{"identify", "--simulation", "--clear"} << 2
+            << QStringList{"lumora identify does not take the option --clear"} << QStringList{};
         QTest::newRow("records --bogus") << QStringList{"records", "--simulation", "--bogus"} << 2
                                          << QStringList{"unknown option --bogus"} << QStringList{};
-        QTest::newRow("config set --trace") << QStringList{"config", "set", "X", "--trace", "t.log"} << 2
-                                            << QStringList{"does not take the option --trace"} << QStringList{};
+        QTest::newRow("config set --trace")
+            << QStringList{"config", "set", "X", "--trace", "t.log"} << 2
+            << QStringList{"does not take the option --trace"} << QStringList{};
 
         // A missing required option or argument.
-        QTest::newRow("export without --output") << QStringList{"export", "--simulation"} << 2
-                                                 << QStringList{"lumora export needs --output FILE"}
-                                                 << QStringList{};
+        QTest::newRow("export without --output")
+            << QStringList{"export", "--simulation"} << 2 << QStringList{"lumora export needs --output FILE"}
+            << QStringList{};
         QTest::newRow("firmware info without a file")
             << QStringList{"firmware", "info"} << 2 << QStringList{"lumora firmware info needs FILE"}
             << QStringList{};
-        QTest::newRow("config rename with one name") << QStringList{"config", "rename", "A"} << 2
-                                                     << QStringList{"needs NEW"} << QStringList{};
-        QTest::newRow("no instrument") << QStringList{"identify"} << 2 << QStringList{"no instrument given"}
-                                       << QStringList{};
+        QTest::newRow("config rename with one name")
+            << QStringList{"config", "rename", "A"} << 2 << QStringList{"needs NEW"} << QStringList{};
+        QTest::newRow("no instrument")
+            << QStringList{"identify"} << 2 << QStringList{"no instrument given"} << QStringList{};
         QTest::newRow("value missing") << QStringList{"identify", "--simulation", "--port"} << 2
                                        << QStringList{"--port needs a value"} << QStringList{};
 
@@ -107,24 +109,33 @@ private slots:
         QTest::newRow("port 0") << QStringList{"identify", "--port", "0"} << 2
                                 << QStringList{"--port: a port number is 1 to 255, got 0"}
                                 << QStringList{"no instrument given"};
-        QTest::newRow("export format") << QStringList{"export", "--simulation", "--output", "x", "--format", "pdf"}
-                                       << 2 << QStringList{"--format: expected one of xlsx|text"} << QStringList{};
+        QTest::newRow("export format")
+            << QStringList{"export", "--simulation", "--output", "x", "--format", "pdf"} << 2
+            << QStringList{"--format: expected one of xlsx|text"} << QStringList{};
         QTest::newRow("update timeout")
             << QStringList{"update", "check", "--simulation", "--url", "http://x/y", "--timeout", "0"} << 2
             << QStringList{"--timeout: expected a whole number from 1 to 32767"} << QStringList{};
 
         // Several faults, every one named.
         QTest::newRow("several faults")
-            << QStringList{"records", "--port", "0", "--data-bits", "4", "--parity", "x", "--stop-bits", "3",
-                           "--handshake", "maybe", "--read-timeout", "0", "--gps", "pcx5", "extra"}
+            << QStringList{"records", "--port",      "0",    "--data-bits", "4",     "--parity",
+                           "x",       "--stop-bits", "3",    "--handshake", "maybe", "--read-timeout",
+                           "0",       "--gps",       "pcx5", "extra"}
             << 2
-            << QStringList{"--port:", "--data-bits:", "--parity:", "--stop-bits:", "--handshake:",
-                           "--read-timeout:", "does not take the option --gps", "unexpected argument \"extra\"",
+            << QStringList{"--port:",
+                           "--data-bits:",
+                           "--parity:",
+                           "--stop-bits:",
+                           "--handshake:",
+                           "--read-timeout:",
+                           "does not take the option --gps",
+                           "unexpected argument \"extra\"",
                            "see lumora help records"}
             << QStringList{};
         QTest::newRow("faults in German")
             << QStringList{"--language", "de", "export", "--simulation", "--data-bits", "9"} << 2
-            << QStringList{"export braucht --output FILE", "--data-bits: erwartet eine ganze Zahl von 5 bis 8"}
+            << QStringList{"export braucht --output FILE",
+                           "--data-bits: erwartet eine ganze Zahl von 5 bis 8"}
             << QStringList{"needs"};
 
         // Failures found as the work starts.
@@ -143,7 +154,8 @@ private slots:
         const CliRun run = runLumora(arguments);
         QCOMPARE(run.code, code);
         const QString& text = code == 0 ? run.out : run.err;
-        for (const QString& part : contains) QVERIFY2(text.contains(part), qPrintable(part + " in:\n" + text));
+        for (const QString& part : contains)
+            QVERIFY2(text.contains(part), qPrintable(part + " in:\n" + text));
         for (const QString& part : lacks) QVERIFY2(!text.contains(part), qPrintable(part + " in:\n" + text));
         if (code == 2) QCOMPARE(run.out, QString());
     }
@@ -159,7 +171,8 @@ private slots:
         const QJsonObject expected = textFields(text.out);
         const QJsonObject object = document.object();
         QCOMPARE(object.keys(), expected.keys());
-        for (const QString& key : object.keys()) QCOMPARE(key + ": " + shown(object[key]), key + ": " + expected[key].toString());
+        for (const QString& key : object.keys())
+            QCOMPARE(key + ": " + shown(object[key]), key + ": " + expected[key].toString());
         QVERIFY(object["firmware-v2"].isBool());
     }
 
@@ -190,15 +203,33 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("system");
         QTest::addColumn<int>("language");
-        QTest::newRow("asked wins") << "it" << "GER" << "fr_FR" << int(LNG_ITALIAN);
-        QTest::newRow("asked in capitals") << "FR" << "" << "de_DE" << int(LNG_FRENCH);
-        QTest::newRow("stored") << "" << "ger" << "fr_FR" << int(LNG_GERMAN);
-        QTest::newRow("stored English") << "" << "ENG" << "de_DE" << int(LNG_ENGLISH);
-        QTest::newRow("stored unknown reads as English") << "" << "XYZ" << "it_IT" << int(LNG_ENGLISH);
-        QTest::newRow("system") << "" << "" << "de_AT" << int(LNG_GERMAN);
-        QTest::newRow("system Italian") << "" << "" << "it_CH" << int(LNG_ITALIAN);
-        QTest::newRow("system not ours") << "" << "" << "es_ES" << int(LNG_ENGLISH);
-        QTest::newRow("nothing") << "" << "" << "C" << int(LNG_ENGLISH);
+        QTest::newRow("asked wins") << "it"
+                                    << "GER"
+                                    << "fr_FR" << int(LNG_ITALIAN);
+        QTest::newRow("asked in capitals") << "FR"
+                                           << ""
+                                           << "de_DE" << int(LNG_FRENCH);
+        QTest::newRow("stored") << ""
+                                << "ger"
+                                << "fr_FR" << int(LNG_GERMAN);
+        QTest::newRow("stored English") << ""
+                                        << "ENG"
+                                        << "de_DE" << int(LNG_ENGLISH);
+        QTest::newRow("stored unknown reads as English") << ""
+                                                         << "XYZ"
+                                                         << "it_IT" << int(LNG_ENGLISH);
+        QTest::newRow("system") << ""
+                                << ""
+                                << "de_AT" << int(LNG_GERMAN);
+        QTest::newRow("system Italian") << ""
+                                        << ""
+                                        << "it_CH" << int(LNG_ITALIAN);
+        QTest::newRow("system not ours") << ""
+                                         << ""
+                                         << "es_ES" << int(LNG_ENGLISH);
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "C" << int(LNG_ENGLISH);
     }
     void choice() {
         QFETCH(QString, asked);
@@ -214,12 +245,17 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("message");
-        QTest::newRow("stored German") << "GER" << "fr_FR.UTF-8" << QStringList{} << "unbekannte Option --bogus";
-        QTest::newRow("system French") << "" << "fr_FR.UTF-8" << QStringList{} << "option inconnue --bogus";
-        QTest::newRow("system Italian") << "" << "it_IT.UTF-8" << QStringList{} << "opzione sconosciuta --bogus";
-        QTest::newRow("system not ours") << "" << "es_ES.UTF-8" << QStringList{} << "unknown option --bogus";
-        QTest::newRow("asked English") << "GER" << "de_DE.UTF-8" << QStringList{"--language", "en"}
-                                       << "unknown option --bogus";
+        QTest::newRow("stored German") << "GER"
+                                       << "fr_FR.UTF-8" << QStringList{} << "unbekannte Option --bogus";
+        QTest::newRow("system French") << ""
+                                       << "fr_FR.UTF-8" << QStringList{} << "option inconnue --bogus";
+        QTest::newRow("system Italian") << ""
+                                        << "it_IT.UTF-8" << QStringList{} << "opzione sconosciuta --bogus";
+        QTest::newRow("system not ours") << ""
+                                         << "es_ES.UTF-8" << QStringList{} << "unknown option --bogus";
+        QTest::newRow("asked English")
+            << "GER"
+            << "de_DE.UTF-8" << QStringList{"--language", "en"} << "unknown option --bogus";
     }
     void languageOfTheProgram() {
         QFETCH(QString, stored);

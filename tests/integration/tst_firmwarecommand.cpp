@@ -145,7 +145,8 @@ void TestFirmwareCommand::info() {
     }
     QCOMPARE(fromJson.join(QLatin1Char('\n')) + QLatin1Char('\n'), run.out);
     QCOMPARE(object.size(), 6);
-    QVERIFY(object.value(QStringLiteral("valid")).isBool() && object.value(QStringLiteral("size")).isDouble());
+    QVERIFY(object.value(QStringLiteral("valid")).isBool() &&
+            object.value(QStringLiteral("size")).isDouble());
 }
 
 void TestFirmwareCommand::convert() {
