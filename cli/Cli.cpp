@@ -268,6 +268,8 @@ struct Scan {
     bool version = false;
     std::optional<QString> language;
     QStringList valueMissing;  // options given last without their value
+    QStringList valueGiven;    // switches given a value (--simulation=yes)
+    QStringList options;       // every option's name as given
 };
 
 Scan scan(const QStringList& arguments) {
@@ -289,8 +291,10 @@ Scan scan(const QStringList& arguments) {
         }
         const QString n = a.mid(2).section(QLatin1Char('='), 0, 0);
         std::optional<QString> value;
+        s.options << n;
         if (a.contains(QLatin1Char('='))) {
             value = a.section(QLatin1Char('='), 1);
+            if (all.contains(n) && all.value(n).isEmpty()) s.valueGiven << n;
         } else if (!all.value(n).isEmpty()) {
             if (i + 1 < arguments.size())
                 value = arguments[++i];
@@ -321,8 +325,17 @@ int runCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
             out << "lumora " << LUMORA_VERSION << '\n';
             return EXIT_OK;
         }
-        (s.help ? out : err) << globalHelp();
-        return s.help ? EXIT_OK : EXIT_USAGE;
+        if (s.help) {
+            out << globalHelp();
+            return EXIT_OK;
+        }
+        // Without a command only the global options mean anything.
+        const QHash<QString, QString> all = everyOption();
+        for (const QString& n : s.options)
+            if (!all.contains(n)) faults << text(CliText::UnknownOption, QStringLiteral("--") + n);
+        for (const QString& fault : faults) err << fault << '\n';
+        err << globalHelp();
+        return EXIT_USAGE;
     }
     const bool helpCommand = s.positional.first() == QLatin1String("help");
     if (helpCommand && s.positional.size() == 1) {
@@ -374,6 +387,9 @@ int runCommand(const QStringList& arguments, QTextStream& out, QTextStream& err,
         for (const QString& missing : s.valueMissing)
             if (!parser.unknownOptionNames().contains(missing))
                 faults << text(CliText::NeedsValue, QStringLiteral("--") + missing);
+        for (const QString& given : s.valueGiven)
+            if (!parser.unknownOptionNames().contains(given))
+                faults << text(CliText::TakesNoValue, QStringLiteral("--") + given);
         if (faults.isEmpty()) faults << parser.errorText();
     }
     CliContext context{parser, out, err, language, isatty(fileno(stderr)) != 0};

@@ -17,6 +17,7 @@ enum : int {
     OneOf = 106,
     UnknownCommand = 107,
     NeedsOneOf = 108,
+    TakesNoValue = 109,
     UnexpectedArgument = 110,
     NoInstrument = 112,
     PortNumberRange = 113,

@@ -99,6 +99,11 @@ private slots:
             << QStringList{"config", "rename", "A"} << 2 << QStringList{"needs NEW"} << QStringList{};
         QTest::newRow("no instrument")
             << QStringList{"identify"} << 2 << QStringList{"no instrument given"} << QStringList{};
+        QTest::newRow("value for a switch") << QStringList{"identify", "--simulation=yes"} << 2
+                                            << QStringList{"--simulation takes no value"} << QStringList{};
+        QTest::newRow("no command, unknown option")
+            << QStringList{"--bogus"} << 2 << QStringList{"unknown option --bogus", "Commands:"}
+            << QStringList{};
         QTest::newRow("value missing") << QStringList{"identify", "--simulation", "--port"} << 2
                                        << QStringList{"--port needs a value"} << QStringList{};
 
