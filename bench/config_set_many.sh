@@ -32,4 +32,4 @@ run config list
 run config show "Config $(printf '%0*d' ${#count} 1)"
 run config set "Config $(printf '%0*d' ${#count} 1)" --baud 9600
 run config set "New one"
-echo "configurations stored: $("$lumora" config list | wc -l)"
+echo "configurations stored: $("$lumora" config list | tail -n +2 | wc -l)"

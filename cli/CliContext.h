@@ -8,6 +8,9 @@
 #include <QTextStream>
 #include <functional>
 
+#include "CliTexts.h"
+#include "FStr.h"
+
 class CDriver;
 struct ConnectionOptions;
 struct ShellMessage;
@@ -21,20 +24,43 @@ struct CliContext {
     bool errIsTerminal;
 };
 
-// One command of the command line. Its options are registered with every other command's, since the
-// parser reads them all before it knows the command.
+// Which connection options an action takes.
+enum class CliConnection {
+    None,
+    Instrument,  // every connection option ([conn]); an instrument must be named
+    Settings,    // the settings an interface configuration stores (config set)
+};
+
+// One form of a command ("update check", "config rename"); a command without forms has one with an empty
+// name.
+struct CliAction {
+    const char* name;
+    const char* arguments;  // its positional arguments in the usage line, e.g. "OLD NEW"
+    const char* summary;    // one line for the help
+    CliConnection connection = CliConnection::None;
+    QStringList required = {};  // options it cannot do without
+    QStringList without = {};   // options of its command it does not take; every other one it takes
+};
+
+// One command of the command line. To give a command a new option, add it to the command's option table
+// (exportOptions(), updateOptions(), ...): the help, the usage line and the check for options the command
+// does not take follow from that table; a form that must not take it names it in its `without`.
 struct CliCommand {
     const char* name;
-    const char* usage;  // what follows the name in the help, e.g. "[conn]" or "info FILE"
     const char* summary;
-    bool needsConnection;
     QList<QCommandLineOption> options;
-    // Positional arguments after the command's name.
+    QList<CliAction> actions;
+    // The faults in the values of the command's own options, found before anything is opened.
+    std::function<QStringList(const CliContext&, const CliAction&)> check;
+    // Positional arguments after the command's name (its form first, where it has forms).
     std::function<int(CliContext&, const ConnectionOptions&, const QStringList&)> run;
 };
 
-// A message from the command line's table, with the shell's line breaks made plain for a terminal.
-QString cliMessage(const CliContext& c, int number, const QString& a1 = {}, const QString& a2 = {});
+// A message of the command line's own table in the context's language.
+template <typename... Args>
+QString cliText(const CliContext& c, int number, const Args&... args) {
+    return FStr(cliTexts(), c.language, number, args...);
+}
 QString openStatusName(qint32 status);
 QString firmwareErrorName(qint32 reason);
 // A message of the shell on stderr: its title, a colon and its text.
@@ -43,7 +69,7 @@ void reportMessage(CliContext& c, const ShellMessage& message);
 QString openMessage(const CliContext& c, qint32 status, qint32 firmwareError, const QString& detected,
                     const QString& minimum);
 // Driver failures go to stderr as they happen.
-void reportDriverErrors(CDriver& driver, QTextStream& err);
+void reportDriverErrors(CliContext& c, CDriver& driver);
 // Hands the connection to the driver and opens it; a firmware found wrong comes back in `detected`.
 // With `forFirmwareUpdate`, a boot loader left running by an earlier download is looked for as well.
 qint32 openInstrument(CliContext& c, CDriver& driver, const ConnectionOptions& connection, QString& detected,
@@ -54,14 +80,20 @@ void reportNotReady(CliContext& c, CDriver& driver, qint32 status, const QString
 bool openForWork(CliContext& c, CDriver& driver, const ConnectionOptions& connection);
 // C-locale "%.7g".
 QString number7(double v);
+// Whether the command's output is JSON (--json).
+bool jsonOutput(const CliContext& c);
 
-// The commands, one function each.
+// The commands, one function each, and their option tables.
 int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> identifyOptions();
 int recordsCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> recordsOptions();
 int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> exportOptions();
+QStringList exportFaults(const CliContext& c, const CliAction& action);
 int configCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 int updateCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> updateOptions();
+QStringList updateFaults(const CliContext& c, const CliAction& action);
 int firmwareCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> firmwareOptions();

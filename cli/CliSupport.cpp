@@ -14,10 +14,6 @@ QString plain(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1
 
 }  // namespace
 
-QString cliMessage(const CliContext& c, int number, const QString& a1, const QString& a2) {
-    return plain(FStr(shellTexts(), c.language, number, a1, a2));
-}
-
 QString openStatusName(qint32 status) {
     switch (status) {
         case OPS_OK:
@@ -58,11 +54,11 @@ void reportMessage(CliContext& c, const ShellMessage& message) {
     c.err << message.Title(c.language) << ": " << plain(message.Text(c.language)) << '\n';
 }
 
-void reportDriverErrors(CDriver& driver, QTextStream& err) {
+void reportDriverErrors(CliContext& c, CDriver& driver) {
     QObject::connect(&driver, &CDriver::Error,
-                     [&err](qint32 number, const QString& description, const QString& function) {
-                         err << "error in " << function << ": " << description << " (" << number << ")\n";
-                         err.flush();
+                     [&c](qint32 number, const QString& description, const QString& function) {
+                         c.err << cliText(c, CliText::DriverError, function, description, number) << '\n';
+                         c.err.flush();
                      });
 }
 
@@ -84,8 +80,8 @@ void reportNotReady(CliContext& c, CDriver& driver, qint32 status, const QString
         reportMessage(c, *outcome.message);
         return;
     }
-    c.err << cliMessage(c, 409) << ": "
-          << QStringLiteral("the instrument is not ready (%1)").arg(openStatusName(status)) << '\n';
+    c.err << plain(FStr(shellTexts(), c.language, 409)) << ": "
+          << cliText(c, CliText::NotReady, openStatusName(status)) << '\n';
 }
 
 bool openForWork(CliContext& c, CDriver& driver, const ConnectionOptions& connection) {
@@ -98,3 +94,5 @@ bool openForWork(CliContext& c, CDriver& driver, const ConnectionOptions& connec
 }
 
 QString number7(double v) { return QString::asprintf("%.7g", v); }
+
+bool jsonOutput(const CliContext& c) { return c.parser.optionNames().contains(QStringLiteral("json")); }

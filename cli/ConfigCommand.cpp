@@ -19,41 +19,79 @@ QString named(const QStringList& names, int value) {
 
 QString stopBitsText(float stopBits) { return QString::number(static_cast<double>(stopBits)); }
 
+QString terminationText(qint16 termination) {
+    return termination == 13   ? QStringLiteral("cr")
+           : termination == 10 ? QStringLiteral("lf")
+                               : QString::number(termination);
+}
+
+// A configuration's settings as `config show` prints them, the key first.
+QList<QPair<QString, QString>> settingsOf(const CDevice& device) {
+    return {
+        {QStringLiteral("name"), device.DisplayName},
+        {QStringLiteral("port"), QString::number(device.Port)},
+        {QStringLiteral("port-name"), device.PortName},
+        {QStringLiteral("baud"), QString::number(device.Baud)},
+        {QStringLiteral("parity"), named(kParityNames, device.Parity)},
+        {QStringLiteral("data-bits"), QString::number(device.DataBits)},
+        {QStringLiteral("stop-bits"), stopBitsText(device.StopBits)},
+        {QStringLiteral("handshake"), named(kHandshakeNames, device.Protocol)},
+        {QStringLiteral("termination"), terminationText(device.Termination)},
+        {QStringLiteral("read-timeout"), QString::number(device.ReadTimeout)},
+    };
+}
+
 void show(CliContext& c, const CDevice& device) {
-    c.out << "name: " << device.DisplayName << '\n'
-          << "port: " << device.Port << '\n'
-          << "port-name: " << device.PortName << '\n'
-          << "baud: " << device.Baud << '\n'
-          << "parity: " << named(kParityNames, device.Parity) << '\n'
-          << "data-bits: " << device.DataBits << '\n'
-          << "stop-bits: " << stopBitsText(device.StopBits) << '\n'
-          << "handshake: " << named(kHandshakeNames, device.Protocol) << '\n'
-          << "termination: "
-          << (device.Termination == 13   ? QStringLiteral("cr")
-              : device.Termination == 10 ? QStringLiteral("lf")
-                                         : QString::number(device.Termination))
-          << '\n'
-          << "read-timeout: " << device.ReadTimeout << '\n';
+    for (const auto& [key, value] : settingsOf(device)) c.out << key << ": " << value << '\n';
+}
+
+// One line a configuration, its port as the driver gets it, and the line settings; tab-separated under
+// a header of the keys `show` prints.
+void list(CliContext& c, const CDevices& devices) {
+    if (devices.Count() == 0) return;
+    QStringList header;
+    for (const auto& [key, value] : settingsOf(CDevice::WithDefaults()))
+        if (key != QLatin1String("port-name")) header << key;
+    c.out << header.join(QLatin1Char('\t')) << '\n';
+    for (const CDevice& device : devices) {
+        QStringList row;
+        for (const auto& [key, value] : settingsOf(device)) {
+            if (key == QLatin1String("port-name")) continue;
+            row << (key == QLatin1String("port") ? device.ComPort().toString() : value);
+        }
+        c.out << row.join(QLatin1Char('\t')) << '\n';
+    }
+}
+
+QString nameFault(const CliContext& c, CDevices::NameCheck check, const QString& name) {
+    switch (check) {
+        case CDevices::NAME_EMPTY:
+            return cliText(c, CliText::NameEmpty, name);
+        case CDevices::NAME_SEPARATOR:
+            return cliText(c, CliText::NameSeparator, name);
+        case CDevices::NAME_TOO_LONG:
+            return cliText(c, CliText::NameTooLong, name);
+        case CDevices::NAME_IN_USE:
+            return cliText(c, CliText::NameInUse, name);
+        case CDevices::NAME_OK:
+            break;
+    }
+    return {};
+}
+
+bool save(CliContext& c, CDevices& devices) {
+    if (devices.Save()) return true;
+    c.err << devices.ErrorText() << '\n';
+    return false;
 }
 
 // Creates or changes a configuration from the connection options given; a new one starts from the
 // settings a new configuration gets in the shell.
-int set(CliContext& c, CDevices& devices, const QString& name) {
-    for (const char* option : {"init-timeout", "trace", "simulation", "config"}) {
-        if (c.parser.isSet(QLatin1String(option))) {
-            c.err << "--" << option << " is not part of an interface configuration\n";
-            return EXIT_USAGE;
-        }
-    }
-    ConnectionOptions given;
-    if (auto problem = ConnectionOptions::parse(c.parser, given, false)) {
-        c.err << *problem << '\n';
-        return EXIT_USAGE;
-    }
+int set(CliContext& c, CDevices& devices, const QString& name, const ConnectionOptions& given) {
     CDevice* device = devices.FindByName(name);
     if (!device) {
         if (const auto check = devices.CheckName(name); check != CDevices::NAME_OK) {
-            c.err << "\"" << name << "\": " << CDevices::NameCheckText(check) << '\n';
+            c.err << nameFault(c, check, name) << '\n';
             return EXIT_USAGE;
         }
         device = &devices.Add();
@@ -63,12 +101,9 @@ int set(CliContext& c, CDevices& devices, const QString& name) {
     }
     auto isSet = [&](const char* option) { return c.parser.isSet(QLatin1String(option)); };
     if (isSet("port")) {
+        // A number is already checked to be one a configuration can keep.
         const QVariant port = given.port;
         if (port.typeId() == QMetaType::Int) {
-            if (port.toInt() < 1 || port.toInt() > 255) {
-                c.err << "--port: a port number is 1 to 255, got " << port.toInt() << '\n';
-                return EXIT_USAGE;
-            }
             device->Port = static_cast<quint8>(port.toInt());
             device->PortName.clear();
         } else {
@@ -82,50 +117,62 @@ int set(CliContext& c, CDevices& devices, const QString& name) {
     if (isSet("handshake")) device->Protocol = static_cast<quint8>(given.handshaking.value_or(0));
     if (isSet("termination")) device->Termination = static_cast<qint16>(given.termination);
     if (isSet("read-timeout")) device->ReadTimeout = given.readTimeout;
-    if (!devices.Save()) {
-        c.err << devices.ErrorText() << '\n';
+    if (!save(c, devices)) return EXIT_FAILED;
+    // What the store now holds, read back: it keeps some values coarser than they were given (1.5 stop bits).
+    CDevices stored;
+    const CDevice* saved = stored.Load() ? stored.FindByName(name) : nullptr;
+    c.out << cliText(c, CliText::ConfigStored, saved ? saved->DisplayName : name) << '\n';
+    if (saved) show(c, *saved);
+    return EXIT_OK;
+}
+
+int rename(CliContext& c, CDevices& devices, const QString& from, const QString& to) {
+    CDevice* device = devices.FindByName(from);
+    if (!device) {
+        c.err << cliText(c, CliText::ConfigUnknown, from) << '\n';
         return EXIT_FAILED;
     }
+    // Another configuration's name is refused; the same name in other capitals is a rename.
+    if (const auto check = devices.CheckName(to, device); check != CDevices::NAME_OK) {
+        c.err << nameFault(c, check, to) << '\n';
+        return EXIT_USAGE;
+    }
+    const QString old = device->DisplayName;
+    device->DisplayName = to;
+    if (!save(c, devices)) return EXIT_FAILED;
+    c.out << cliText(c, CliText::ConfigRenamed, old, to) << '\n';
     return EXIT_OK;
 }
 
 }  // namespace
 
-int configCommand(CliContext& c, const ConnectionOptions&, const QStringList& args) {
+int configCommand(CliContext& c, const ConnectionOptions& given, const QStringList& args) {
     const QString action = args.value(0);
-    const qsizetype expected = action == QLatin1String("list") ? 1 : 2;
-    if (!QStringList{QStringLiteral("list"), QStringLiteral("show"), QStringLiteral("set"),
-                     QStringLiteral("delete")}
-             .contains(action) ||
-        args.size() != expected) {
-        c.err << "usage: lumora config list | show NAME | set NAME [conn] | delete NAME\n";
-        return EXIT_USAGE;
-    }
     CDevices devices;
     if (!devices.Load()) {
         c.err << devices.ErrorText() << '\n';
         return EXIT_FAILED;
     }
-    for (const QString& warning : devices.Warnings()) c.err << "warning: " << warning << '\n';
+    for (const QString& warning : devices.Warnings()) c.err << cliText(c, CliText::Warning, warning) << '\n';
     if (action == QLatin1String("list")) {
-        for (const CDevice& device : devices) c.out << device.DisplayName << '\n';
+        list(c, devices);
         return EXIT_OK;
     }
-    const QString name = args[1];
-    if (action == QLatin1String("set")) return set(c, devices, name);
+    const QString name = args.value(1);
+    if (action == QLatin1String("set")) return set(c, devices, name, given);
+    if (action == QLatin1String("rename")) return rename(c, devices, name, args.value(2));
     const CDevice* device = devices.FindByName(name);
     if (!device) {
-        c.err << "no configuration named \"" << name << "\"; see lumora config list\n";
+        c.err << cliText(c, CliText::ConfigUnknown, name) << '\n';
         return EXIT_FAILED;
     }
     if (action == QLatin1String("show")) {
         show(c, *device);
         return EXIT_OK;
     }
+    const QString deleted = device->DisplayName;
     devices.Remove(device->ID);
-    if (!devices.Save()) {
-        c.err << devices.ErrorText() << '\n';
-        return EXIT_FAILED;
-    }
+    if (!save(c, devices)) return EXIT_FAILED;
+    c.out << cliText(c, CliText::ConfigDeleted, deleted) << '\n';
     return EXIT_OK;
 }

@@ -1,9 +1,12 @@
 #include "ConnectionOptions.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include "CDevices.h"
 #include "CDriver.h"
+#include "CliTexts.h"
+#include "FStr.h"
 
 namespace {
 
@@ -22,7 +25,9 @@ std::optional<qint32> choice(const QString& value, const QStringList& names, con
 
 QList<QCommandLineOption> ConnectionOptions::commandLineOptions() {
     return {
-        {QStringLiteral("port"), QStringLiteral("Serial device (e.g. /dev/ttyUSB0) or port number."),
+        {QStringLiteral("port"),
+         QStringLiteral("Serial device (e.g. /dev/ttyUSB0), or a port number 1..255 for the system's port N "
+                        "(COMN; /dev/ttyS<N-1> on Linux) as a stored configuration keeps it."),
          QStringLiteral("DEV")},
         {QStringLiteral("baud"), QStringLiteral("Line speed (default %1).").arg(ConnectionDefaults::Baud),
          QStringLiteral("N")},
@@ -30,7 +35,7 @@ QList<QCommandLineOption> ConnectionOptions::commandLineOptions() {
          QStringLiteral("none|even|odd|mark|space (default %1).")
              .arg(kParityNames.value(ConnectionDefaults::Parity)),
          QStringLiteral("P")},
-        {QStringLiteral("data-bits"), QStringLiteral("4..8 (default %1).").arg(ConnectionDefaults::DataBits),
+        {QStringLiteral("data-bits"), QStringLiteral("5..8 (default %1).").arg(ConnectionDefaults::DataBits),
          QStringLiteral("N")},
         {QStringLiteral("stop-bits"),
          QStringLiteral("1|1.5|2 (default %1).").arg(ConnectionDefaults::StopBits), QStringLiteral("N")},
@@ -57,81 +62,102 @@ QList<QCommandLineOption> ConnectionOptions::commandLineOptions() {
     };
 }
 
-std::optional<QString> ConnectionOptions::parse(const QCommandLineParser& parser, ConnectionOptions& o,
-                                                bool requireInstrument) {
-    if (parser.isSet(QStringLiteral("config"))) {
+QList<QCommandLineOption> ConnectionOptions::settingsOptions() {
+    QList<QCommandLineOption> options = commandLineOptions();
+    // Chosen per run, not stored with a configuration.
+    const QStringList perRun{QStringLiteral("init-timeout"), QStringLiteral("trace"),
+                             QStringLiteral("simulation"), QStringLiteral("config")};
+    options.removeIf([&](const QCommandLineOption& o) { return perRun.contains(o.names().first()); });
+    return options;
+}
+
+QStringList ConnectionOptions::parse(const QCommandLineParser& parser, ConnectionOptions& o, qint32 language,
+                                     bool requireInstrument) {
+    QStringList faults;
+    auto text = [language](int number, const auto&... args) {
+        return FStr(cliTexts(), language, number, args...);
+    };
+    auto isSet = [&](const QString& option) {
+        // Options the command does not take are not registered, and are never set.
+        return parser.optionNames().contains(option);
+    };
+    if (isSet(QStringLiteral("config"))) {
         const QString name = parser.value(QStringLiteral("config"));
         CDevices devices;
-        if (!devices.Load()) return QStringLiteral("--config: %1").arg(devices.ErrorText());
-        const CDevice* device = devices.FindByName(name);
-        if (!device) {
-            QString text =
-                QStringLiteral("--config: no configuration named \"%1\"; see lumora config list").arg(name);
+        if (!devices.Load()) {
+            faults << QStringLiteral("--config: %1").arg(devices.ErrorText());
+        } else if (const CDevice* device = devices.FindByName(name)) {
+            o.port = device->ComPort();
+            o.baud = device->Baud;
+            o.parity = device->Parity;
+            o.dataBits = device->DataBits;
+            o.stopBits = device->WholeStopBits();
+            o.handshaking = device->Protocol;
+            o.termination = device->Termination;
+            o.readTimeout = device->ReadTimeout;
+        } else {
+            faults << text(CliText::NoSuchConfig, name);
             // The configuration may be one that could not be loaded.
-            for (const QString& warning : devices.Warnings()) text += QStringLiteral("\nwarning: ") + warning;
-            return text;
+            for (const QString& warning : devices.Warnings()) faults << text(CliText::Warning, warning);
         }
-        o.port = device->ComPort();
-        o.baud = device->Baud;
-        o.parity = device->Parity;
-        o.dataBits = device->DataBits;
-        o.stopBits = device->WholeStopBits();
-        o.handshaking = device->Protocol;
-        o.termination = device->Termination;
-        o.readTimeout = device->ReadTimeout;
     }
-    auto number = [&](const char* name, qint32& target, qint32 min, qint32 max) -> std::optional<QString> {
+    auto number = [&](const char* name, qint32& target, qint32 min, qint32 max) {
         const QString option = QLatin1String(name);
-        if (!parser.isSet(option)) return std::nullopt;
+        if (!isSet(option)) return;
         bool ok = false;
         const qint32 value = parser.value(option).toInt(&ok);
         if (!ok || value < min || value > max)
-            return QStringLiteral("--%1: expected a whole number from %2 to %3, got \"%4\"")
-                .arg(option)
-                .arg(min)
-                .arg(max)
-                .arg(parser.value(option));
-        target = value;
-        return std::nullopt;
+            faults << text(CliText::NumberRange, QStringLiteral("--") + option, min, max,
+                           parser.value(option));
+        else
+            target = value;
     };
-    auto named = [&](const char* name, const QStringList& names, const QList<qint32>& codes,
-                     qint32& target) -> std::optional<QString> {
+    auto named = [&](const char* name, const QStringList& names, const QList<qint32>& codes, qint32& target) {
         const QString option = QLatin1String(name);
-        if (!parser.isSet(option)) return std::nullopt;
-        const auto value = choice(parser.value(option), names, codes);
-        if (!value)
-            return QStringLiteral("--%1: expected one of %2, got \"%3\"")
-                .arg(option, names.join(QLatin1Char('|')), parser.value(option));
-        target = *value;
-        return std::nullopt;
+        if (!isSet(option)) return;
+        if (const auto value = choice(parser.value(option), names, codes))
+            target = *value;
+        else
+            faults << text(CliText::OneOf, QStringLiteral("--") + option, names.join(QLatin1Char('|')),
+                           parser.value(option));
     };
 
-    if (parser.isSet(QStringLiteral("port"))) {
+    if (isSet(QStringLiteral("port"))) {
         const QString port = parser.value(QStringLiteral("port"));
         bool isNumber = false;
-        const int n = port.toInt(&isNumber);
-        o.port = isNumber ? QVariant(n) : QVariant(port);
+        const int n = port.trimmed().toInt(&isNumber);
+        if (!isNumber)
+            o.port = port;
+        else if (n < 1 || n > 255)
+            faults << text(CliText::PortNumberRange, port);
+        else
+            o.port = n;
     }
+    number("baud", o.baud, 1, 4000000);
+    named("parity", kParityNames, {0, 1, 2, 3, 4}, o.parity);
+    number("data-bits", o.dataBits, 5, 8);
+    named("stop-bits", {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")}, {1, 2, 2},
+          o.stopBits);
     qint32 handshaking = 0;
-    for (auto error : {
-             number("baud", o.baud, 1, 4000000),
-             named("parity", kParityNames, {0, 1, 2, 3, 4}, o.parity),
-             number("data-bits", o.dataBits, 4, 8),
-             named("stop-bits", {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")}, {1, 2, 2},
-                   o.stopBits),
-             named("handshake", kHandshakeNames, {0, 1, 2, 3}, handshaking),
-             named("termination", {QStringLiteral("cr"), QStringLiteral("lf")}, {13, 10}, o.termination),
-             number("read-timeout", o.readTimeout, 1, 3600000),
-             number("init-timeout", o.initTimeout, 1, 3600000),
-         }) {
-        if (error) return error;
-    }
-    if (parser.isSet(QStringLiteral("handshake"))) o.handshaking = handshaking;
-    o.traceFile = parser.value(QStringLiteral("trace"));
-    o.simulation = parser.isSet(QStringLiteral("simulation"));
-    if (requireInstrument && !o.simulation && !o.port.isValid())
-        return QStringLiteral("no instrument given: use --port DEV, --config NAME, or --simulation");
-    return std::nullopt;
+    named("handshake", kHandshakeNames, {0, 1, 2, 3}, handshaking);
+    if (isSet(QStringLiteral("handshake"))) o.handshaking = handshaking;
+    named("termination", {QStringLiteral("cr"), QStringLiteral("lf")}, {13, 10}, o.termination);
+    number("read-timeout", o.readTimeout, 1, 3600000);
+    number("init-timeout", o.initTimeout, 1, 3600000);
+    if (isSet(QStringLiteral("trace"))) o.traceFile = parser.value(QStringLiteral("trace"));
+    o.simulation = isSet(QStringLiteral("simulation"));
+    if (requireInstrument && !o.simulation && !o.port.isValid() && !isSet(QStringLiteral("config")) &&
+        !isSet(QStringLiteral("port")))
+        faults << text(CliText::NoInstrument);
+    return faults;
+}
+
+std::optional<QString> ConnectionOptions::prepareTraceFile(qint32 language) const {
+    if (traceFile.isEmpty()) return std::nullopt;
+    QFile file(traceFile);
+    // Appending, as the trace itself does: an earlier trace stays.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) return std::nullopt;
+    return FStr(cliTexts(), language, CliText::TraceNotCreated, traceFile, file.errorString());
 }
 
 void ConnectionOptions::applyTo(CDriver& driver) const {

@@ -26,11 +26,19 @@ struct ConnectionOptions {
     QString traceFile;
     bool simulation = false;
 
+    // Every connection option ([conn]).
     static QList<QCommandLineOption> commandLineOptions();
-    // Reads the options; on a bad value returns the message for the user. With --config the stored
-    // configuration comes first and the options given override it.
-    static std::optional<QString> parse(const QCommandLineParser& parser, ConnectionOptions& options,
-                                        bool requireInstrument = true);
+    // The options an interface configuration stores.
+    static QList<QCommandLineOption> settingsOptions();
+    // Reads the options; returns a message in `language` for each fault, none when all is well. With
+    // --config the stored configuration comes first and the options given override it. A port is a device
+    // path, or a number from 1 to 255 standing for the platform's port of that number, as a stored
+    // configuration keeps it.
+    static QStringList parse(const QCommandLineParser& parser, ConnectionOptions& options, qint32 language,
+                             bool requireInstrument = true);
+    // Creates the trace file, if one is asked for, before anything goes over the line; the reason when it
+    // cannot be.
+    std::optional<QString> prepareTraceFile(qint32 language) const;
     // Copies the options into the driver's port properties, in the order the shell uses.
     void applyTo(CDriver& driver) const;
 };

@@ -18,71 +18,68 @@ QString plain(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1
 
 QList<QCommandLineOption> exportOptions() {
     return {
-        {QStringLiteral("output"), QStringLiteral("export: the measurement file to write."),
-         QStringLiteral("FILE")},
-        {QStringLiteral("format"), QStringLiteral("export: xlsx|text (default: from the file's extension)."),
+        {QStringLiteral("output"), QStringLiteral("The measurement file to write."), QStringLiteral("FILE")},
+        {QStringLiteral("format"), QStringLiteral("xlsx|text (default: from the file's extension)."),
          QStringLiteral("F")},
-        {QStringLiteral("gps"), QStringLiteral("export: also write GPS waypoints, pcx5|fugawi."),
+        {QStringLiteral("gps"), QStringLiteral("Also write GPS waypoints, pcx5|fugawi."),
          QStringLiteral("G")},
-        {QStringLiteral("fahrenheit"), QStringLiteral("export: temperatures in °F instead of °C.")},
+        {QStringLiteral("fahrenheit"), QStringLiteral("Temperatures in °F instead of °C.")},
         {QStringLiteral("clear"),
-         QStringLiteral("export: delete the records from the instrument once every file is safely written.")},
+         QStringLiteral("Delete the records from the instrument once every file is safely written.")},
         {QStringLiteral("force"),
-         QStringLiteral("export: replace existing files, and delete the GPS file of an earlier export beside "
-                        "the output.")},
+         QStringLiteral(
+             "Replace existing files, and delete the GPS file of an earlier export beside the output.")},
     };
 }
 
-int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {
-    if (!args.isEmpty()) {
-        c.err << "unexpected argument \"" << args.first() << "\"\n";
-        return EXIT_USAGE;
-    }
-    ExportOptions options;
-    options.fileName = c.parser.value(QStringLiteral("output"));
-    if (options.fileName.isEmpty()) {
-        c.err << "export needs --output FILE\n";
-        return EXIT_USAGE;
-    }
-    options.fileName = QFileInfo(options.fileName).absoluteFilePath();
+namespace {
+
+// The file formats the options ask for; a fault for each value that is none of them.
+QStringList readFormats(const CliContext& c, ExportOptions& options) {
+    QStringList faults;
+    options.fileName = QFileInfo(c.parser.value(QStringLiteral("output"))).absoluteFilePath();
     const QString format = c.parser.value(QStringLiteral("format")).toLower();
     std::optional<ExportFormat> asked;
     if (format == QLatin1String("text"))
         asked = ExportFormat::Text;
     else if (format == QLatin1String("xlsx"))
         asked = ExportFormat::Workbook;
-    else if (!format.isEmpty()) {
-        c.err << "--format: expected xlsx|text, got \"" << format << "\"\n";
-        return EXIT_USAGE;
-    }
-    const ExportFileRules::FormatChoice choice =
-        ExportFileRules::chooseFormat(options.fileName, asked, c.language);
-    if (!choice.format) {
-        c.err << choice.problem << '\n';
-        return EXIT_USAGE;
-    }
-    options.format = *choice.format;
+    else if (!format.isEmpty())
+        faults << cliText(c, CliText::OneOf, QStringLiteral("--format"), QStringLiteral("xlsx|text"), format);
     if (c.parser.isSet(QStringLiteral("gps"))) {
         const QString gps = c.parser.value(QStringLiteral("gps")).toLower();
         if (gps == QLatin1String("pcx5"))
             options.waypoints = WaypointFormat::Pcx5;
         else if (gps == QLatin1String("fugawi"))
             options.waypoints = WaypointFormat::CommaDelimited;
-        else {
-            c.err << "--gps: expected pcx5|fugawi, got \"" << gps << "\"\n";
-            return EXIT_USAGE;
-        }
+        else
+            faults << cliText(c, CliText::OneOf, QStringLiteral("--gps"), QStringLiteral("pcx5|fugawi"), gps);
     }
-    const QStringList refusals =
-        ExportFileRules::refusals(options, c.parser.isSet(QStringLiteral("force")), c.language);
-    for (const QString& refusal : refusals) c.err << refusal << '\n';
-    if (!refusals.isEmpty()) return EXIT_USAGE;
+    // Without a file name (a fault of its own) there is no extension to judge.
+    if (!faults.isEmpty() || c.parser.value(QStringLiteral("output")).isEmpty()) return faults;
+    const ExportFileRules::FormatChoice choice =
+        ExportFileRules::chooseFormat(options.fileName, asked, c.language);
+    if (!choice.format) return {choice.problem};
+    options.format = *choice.format;
+    return ExportFileRules::refusals(options, c.parser.isSet(QStringLiteral("force")), c.language);
+}
+
+}  // namespace
+
+QStringList exportFaults(const CliContext& c, const CliAction&) {
+    ExportOptions options;
+    return readFormats(c, options);
+}
+
+int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList&) {
+    ExportOptions options;
+    readFormats(c, options);
     options.celsius = !c.parser.isSet(QStringLiteral("fahrenheit"));
     options.clearAfterwards = c.parser.isSet(QStringLiteral("clear"));
     options.language = c.language;
 
     CDriver driver;
-    reportDriverErrors(driver, c.err);
+    reportDriverErrors(c, driver);
     if (!openForWork(c, driver, connection)) return EXIT_FAILED;
 
     DriverExportSource source(driver);
@@ -100,19 +97,18 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     const QString text = plain(ExportRun::resultText(result, c.language));
     if (result.failure != ExportFailure::None) {
         c.err << text << '\n';
-        if (options.clearAfterwards) c.err << "No record was deleted from the instrument.\n";
+        if (options.clearAfterwards) c.err << cliText(c, CliText::NothingDeleted) << '\n';
         return EXIT_FAILED;
     }
     if (result.exported > 0 && !result.waypointFileName.isEmpty())
-        c.err << "waypoints: " << result.waypointFileName << '\n';
+        c.err << cliText(c, CliText::Waypoints, result.waypointFileName) << '\n';
     if (options.clearAfterwards && result.count > 0 && !result.cleared) {
         c.out << text << '\n';
         if (result.deletionFailure == DeletionFailure::Unchanged)
-            c.err << "The instrument did not delete its records: its database is the same as before.\n";
+            c.err << cliText(c, CliText::DeletionUnchanged) << '\n';
         else
-            c.err << "The instrument stopped answering while its records were being deleted; "
-                  << result.deleted << " of " << result.count << " records are known to be deleted.\n";
-        c.err << "The exported files are kept.\n";
+            c.err << cliText(c, CliText::DeletionStopped, result.deleted, result.count) << '\n';
+        c.err << cliText(c, CliText::FilesKept) << '\n';
         return EXIT_FAILED;
     }
     c.out << text << '\n';

@@ -9,13 +9,10 @@
 #include "ConnectionOptions.h"
 #include "FirmwareFile.h"
 #include "InterruptWatch.h"
+#include "OutputFields.h"
 #include "ProgressBar.h"
 
 namespace {
-
-const char* const kUsage =
-    "usage: lumora firmware info FILE | firmware convert FILE.a20 | "
-    "firmware flash [conn] FILE [--no-high-speed] [--fbl1] [--force] | firmware bootloader-version [conn]\n";
 
 QString fileTypeName(qint32 type) {
     switch (type) {
@@ -28,20 +25,20 @@ QString fileTypeName(qint32 type) {
     }
 }
 
-QString statusText(qint32 status, int progress) {
+QString statusText(const CliContext& c, qint32 status, int progress) {
     switch (status) {
         case DLST_CHECK_FILE:
-            return QStringLiteral("Checking the firmware file");
+            return cliText(c, CliText::CheckingFile);
         case DLST_INIT_MONITOR:
-            return QStringLiteral("Reaching the boot loader");
+            return cliText(c, CliText::ReachingLoader);
         case DLST_ERASE_FLASH:
-            return QStringLiteral("Erasing the flash");
+            return cliText(c, CliText::ErasingFlash);
         case DLST_INIT_DOWNLOAD:
-            return QStringLiteral("Preparing the download");
+            return cliText(c, CliText::PreparingDownload);
         case DLST_DOWNLOAD:
-            return QStringLiteral("Writing the firmware");
+            return cliText(c, CliText::WritingFirmware);
         case DLST_CHECK_FLASH:
-            return QStringLiteral("Checking the flash (pass %1)").arg(progress);
+            return cliText(c, CliText::CheckingFlash, progress);
         default:
             return QString();
     }
@@ -59,7 +56,7 @@ public:
         // The end, good or bad, is told once by end(), from the loader's outcome.
         const bool last = status == DLST_FAILED || status == DLST_COMPLETE;
         if (!last && (status != mLastStatus || status == DLST_CHECK_FLASH)) {
-            mC.err << statusText(status, progress) << '\n';
+            mC.err << statusText(mC, status, progress) << '\n';
             if (status == DLST_DOWNLOAD) bar(progress);
         }
         mLastStatus = status;
@@ -68,14 +65,14 @@ public:
 
     void waiting(const QString& what) {
         mBar.end();
-        mC.err << "  waiting for " << what << '\n';
+        mC.err << cliText(mC, CliText::WaitingFor, what) << '\n';
         mC.err.flush();
     }
 
     void end() {
         mBar.end();
         const DownloadOutcome& outcome = mLoader.lastOutcome();
-        mC.err << (outcome.ok ? QString() : QStringLiteral("Failed: ")) << outcome.message() << '\n';
+        mC.err << (outcome.ok ? outcome.message() : cliText(mC, CliText::Failed, outcome.message())) << '\n';
         mC.err.flush();
     }
 
@@ -98,7 +95,7 @@ std::shared_ptr<CFlashBootLoader> loaderFor(CliContext& c, CDriver& driver,
     QObject::connect(loader.get(), &CFlashBootLoader::TraceReceive, &driver, &CDriver::RaiseTraceReceive);
     QObject::connect(loader.get(), &CFlashBootLoader::Error,
                      [&c](qint32 number, const QString& description, const QString& function) {
-                         c.err << "error in " << function << ": " << description << " (" << number << ")\n";
+                         c.err << cliText(c, CliText::DriverError, function, description, number) << '\n';
                          c.err.flush();
                      });
     return loader;
@@ -117,6 +114,11 @@ bool openForLoader(CliContext& c, CDriver& driver, const ConnectionOptions& conn
 }
 
 int info(CliContext& c, const QString& file) {
+    // The loader would only say the file is not valid; a file that is not there is told as such.
+    if (!QFileInfo::exists(file)) {
+        c.err << cliText(c, CliText::FileMissing, file) << '\n';
+        return EXIT_FAILED;
+    }
     CDriver driver;
     const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
     bool valid = false;
@@ -124,17 +126,20 @@ int info(CliContext& c, const QString& file) {
     QDateTime date;
     QString application;
     float version = 0;
-    QObject::connect(
-        loader.get(), &CFlashBootLoader::Error,
-        [&c](qint32 n, const QString& d, const QString&) { c.err << "error: " << d << " (" << n << ")\n"; });
+    QObject::connect(loader.get(), &CFlashBootLoader::Error,
+                     [&c](qint32 n, const QString& d, const QString&) {
+                         c.err << cliText(c, CliText::ErrorNumbered, d, n) << '\n';
+                     });
     loader->GetFileInformation(file, valid, type, size, date, application, version);
-    c.out << "valid: " << (valid ? "yes" : "no") << '\n'
-          << "type: " << fileTypeName(type) << '\n'
-          << "size: " << size << '\n'
-          << "date: " << date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) << '\n'
-          << "application: " << application << '\n'
-          << "version: " << number7(version) << '\n';
-    if (!valid) c.err << "not a valid firmware file: " << loader->FileProblem().text() << '\n';
+    OutputFields fields;
+    fields.add(QStringLiteral("valid"), valid);
+    fields.add(QStringLiteral("type"), fileTypeName(type));
+    fields.add(QStringLiteral("size"), size);
+    fields.add(QStringLiteral("date"), date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    fields.add(QStringLiteral("application"), application);
+    fields.add(QStringLiteral("version"), number7(version));
+    fields.print(c.out, jsonOutput(c));
+    if (!valid) c.err << cliText(c, CliText::NotFirmwareFile, loader->FileProblem().text()) << '\n';
     return valid ? EXIT_OK : EXIT_FAILED;
 }
 
@@ -147,18 +152,16 @@ int convert(CliContext& c, const QString& file) {
                          if (function == QLatin1String("ConvertToBinaryFile"))
                              writeFailure = d;
                          else
-                             c.err << "error: " << d << " (" << n << ")\n";
+                             c.err << cliText(c, CliText::ErrorNumbered, d, n) << '\n';
                      });
     if (!loader->ConvertToBinaryFile(file)) {
         const FirmwareFileProblem problem = loader->FileProblem();
         if (!writeFailure.isEmpty())
-            c.err << writeFailure << "; no file was changed\n";
+            c.err << cliText(c, CliText::NoFileChanged, writeFailure) << '\n';
         else if (!problem.isNone())
-            c.err << "\"" << file
-                  << "\" is not a valid S-record firmware file of this instrument family: " << problem.text()
-                  << '\n';
+            c.err << cliText(c, CliText::NotSRecordOfFamily, file, problem.text()) << '\n';
         else
-            c.err << "\"" << file << "\" is no S-record file (.a20); only those are converted\n";
+            c.err << cliText(c, CliText::NotSRecord, file) << '\n';
         return EXIT_FAILED;
     }
     c.out << FirmwareFile::binaryFileName(file) << '\n';
@@ -169,15 +172,16 @@ int convert(CliContext& c, const QString& file) {
 bool checkFlashFile(CliContext& c, CDriver& driver, const QString& file, QString& application) {
     const std::shared_ptr<CFlashBootLoader> loader = driver.GetFlashBootLoaderObject();
     if (!loader) return false;
-    QObject::connect(
-        loader.get(), &CFlashBootLoader::Error,
-        [&c](qint32 n, const QString& d, const QString&) { c.err << "error: " << d << " (" << n << ")\n"; });
+    QObject::connect(loader.get(), &CFlashBootLoader::Error,
+                     [&c](qint32 n, const QString& d, const QString&) {
+                         c.err << cliText(c, CliText::ErrorNumbered, d, n) << '\n';
+                     });
     bool valid = false;
     qint32 type = FT_UNKNOWN, size = 0;
     QDateTime date;
     float version = 0;
     loader->GetFileInformation(file, valid, type, size, date, application, version);
-    if (!valid) c.err << "\"" << file << "\" cannot be written: " << loader->FileProblem().text() << '\n';
+    if (!valid) c.err << cliText(c, CliText::CannotBeWritten, file, loader->FileProblem().text()) << '\n';
     return valid;
 }
 
@@ -189,22 +193,20 @@ bool checkModel(CliContext& c, CDriver& driver, const QString& application) {
     const QString instrument =
         QStringLiteral("%1 (\"%2\")").arg(driver.GetDriverInfo(DRI_DEVICE_NAME), shortVersion);
     if (c.parser.isSet(QStringLiteral("force"))) {
-        c.err << "warning: the firmware \"" << application << "\" is not made for the instrument "
-              << instrument << "; written all the same (--force)\n";
+        c.err << cliText(c, CliText::OtherModelForced, application, instrument) << '\n';
         return true;
     }
-    c.err << "the firmware \"" << application << "\" is not made for the instrument " << instrument
-          << "; nothing was written (--force writes it all the same)\n";
+    c.err << cliText(c, CliText::OtherModelRefused, application, instrument) << '\n';
     return false;
 }
 
 int flash(CliContext& c, const ConnectionOptions& connection, const QString& file) {
     if (connection.simulation) {
-        c.err << "firmware flash needs an instrument on a port; a simulated one has no boot loader\n";
+        c.err << cliText(c, CliText::FlashNeedsPort) << '\n';
         return EXIT_USAGE;
     }
     CDriver driver;
-    reportDriverErrors(driver, c.err);
+    reportDriverErrors(c, driver);
     QString application;
     if (!checkFlashFile(c, driver, file, application)) return EXIT_FAILED;
     if (!openForLoader(c, driver, connection)) return EXIT_FAILED;
@@ -237,16 +239,16 @@ int flash(CliContext& c, const ConnectionOptions& connection, const QString& fil
 
 int bootLoaderVersion(CliContext& c, const ConnectionOptions& connection) {
     if (connection.simulation) {
-        c.err << "a simulated instrument has no boot loader\n";
+        c.err << cliText(c, CliText::SimulationNoLoader) << '\n';
         return EXIT_USAGE;
     }
     CDriver driver;
-    reportDriverErrors(driver, c.err);
+    reportDriverErrors(c, driver);
     if (!openForLoader(c, driver, connection)) return EXIT_FAILED;
     const QString version = loaderFor(c, driver, connection)->GetVersion();
     driver.ClosePort();
     if (version.isEmpty()) {
-        c.err << "the instrument did not tell its boot-loader version\n";
+        c.err << cliText(c, CliText::NoLoaderVersion) << '\n';
         return EXIT_FAILED;
     }
     c.out << version << '\n';
@@ -258,31 +260,19 @@ int bootLoaderVersion(CliContext& c, const ConnectionOptions& connection) {
 QList<QCommandLineOption> firmwareOptions() {
     return {
         {QStringLiteral("no-high-speed"),
-         QStringLiteral("firmware flash: keep the line speed (generation-2 boot loaders).")},
+         QStringLiteral("flash: keep the line speed (generation-2 boot loaders).")},
         {QStringLiteral("fbl1"),
-         QStringLiteral("firmware flash: drive the boot loader as generation 1 whatever it reports.")},
+         QStringLiteral("flash: drive the boot loader as generation 1 whatever it reports.")},
         {QStringLiteral("force"),
-         QStringLiteral("firmware flash: write firmware made for another model all the same.")},
+         QStringLiteral("flash: write firmware made for another model all the same.")},
+        {QStringLiteral("json"), QStringLiteral("info: print what the file holds as one JSON object.")},
     };
 }
 
-int firmwareCommand(CliContext& c, const ConnectionOptions&, const QStringList& args) {
+int firmwareCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {
     const QString action = args.value(0);
-    const bool withFile = action == QLatin1String("info") || action == QLatin1String("convert") ||
-                          action == QLatin1String("flash");
-    const bool known = withFile || action == QLatin1String("bootloader-version");
-    if (!known || args.size() != (withFile ? 2 : 1)) {
-        c.err << kUsage;
-        return EXIT_USAGE;
-    }
     if (action == QLatin1String("info")) return info(c, args[1]);
     if (action == QLatin1String("convert")) return convert(c, args[1]);
-
-    ConnectionOptions connection;
-    if (auto problem = ConnectionOptions::parse(c.parser, connection)) {
-        c.err << *problem << '\n';
-        return EXIT_USAGE;
-    }
     return action == QLatin1String("flash") ? flash(c, connection, args[1])
                                             : bootLoaderVersion(c, connection);
 }

@@ -5,14 +5,17 @@
 #include "CliContext.h"
 #include "ConnectionOptions.h"
 #include "OpenOutcome.h"
+#include "OutputFields.h"
 
-int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {
-    if (!args.isEmpty()) {
-        c.err << "unexpected argument \"" << args.first() << "\"\n";
-        return EXIT_USAGE;
-    }
+QList<QCommandLineOption> identifyOptions() {
+    return {
+        {QStringLiteral("json"), QStringLiteral("Print the identification as one JSON object.")},
+    };
+}
+
+int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QStringList&) {
     CDriver driver;
-    reportDriverErrors(driver, c.err);
+    reportDriverErrors(c, driver);
     QString detected;
     const qint32 status = openInstrument(c, driver, connection, detected);
     const bool talking = status == OPS_OK || status == OPS_WRONG_FIRMWARE;
@@ -26,17 +29,19 @@ int identifyCommand(CliContext& c, const ConnectionOptions& connection, const QS
     const QString firmware = ask(&CDriver::GetFirmwareVersion);
     const QString minimum = driver.GetDriverInfo(DRI_FIRMWARE);
 
-    c.out << "status: " << openStatusName(status) << '\n'
-          << "device: " << driver.GetDriverInfo(DRI_DEVICE_NAME) << '\n'
-          << "serial-number: " << serial << '\n'
-          << "company-name: " << company << '\n'
-          << "manufacturer-name: " << manufacturer << '\n'
-          << "long-version: " << longVersion << '\n'
-          << "short-version: " << shortVersion << '\n'
-          << "firmware-version: " << firmware << '\n'
-          << "minimum-firmware: " << minimum << '\n'
-          << "firmware-error: " << firmwareErrorName(driver.FirmwareError()) << '\n'
-          << "firmware-v2: " << (driver.FirmwareV2() ? "yes" : "no") << '\n';
+    OutputFields fields;
+    fields.add(QStringLiteral("status"), openStatusName(status));
+    fields.add(QStringLiteral("device"), driver.GetDriverInfo(DRI_DEVICE_NAME));
+    fields.add(QStringLiteral("serial-number"), serial);
+    fields.add(QStringLiteral("company-name"), company);
+    fields.add(QStringLiteral("manufacturer-name"), manufacturer);
+    fields.add(QStringLiteral("long-version"), longVersion);
+    fields.add(QStringLiteral("short-version"), shortVersion);
+    fields.add(QStringLiteral("firmware-version"), firmware);
+    fields.add(QStringLiteral("minimum-firmware"), minimum);
+    fields.add(QStringLiteral("firmware-error"), firmwareErrorName(driver.FirmwareError()));
+    fields.add(QStringLiteral("firmware-v2"), driver.FirmwareV2());
+    fields.print(c.out, jsonOutput(c));
     c.out.flush();
 
     // The shell's decision: the message it would show for this outcome, if any.

@@ -3,15 +3,17 @@
 #include "CDriver.h"
 #include "Cli.h"
 #include "CliContext.h"
+#include "CliSettings.h"
 #include "ConnectionOptions.h"
 #include "Firmware.h"
+#include "OutputFields.h"
 
 namespace {
 
 // What the firmware wizard tells the update server about the instrument.
 bool readDeviceInfo(CliContext& c, const ConnectionOptions& connection, DeviceInfoStruct& info) {
     CDriver driver;
-    reportDriverErrors(driver, c.err);
+    reportDriverErrors(c, driver);
     QString detected;
     const qint32 status = openInstrument(c, driver, connection, detected);
     // Out-dated or beta firmware is exactly what an update is for; only an instrument that does not
@@ -39,79 +41,88 @@ bool readDeviceInfo(CliContext& c, const ConnectionOptions& connection, DeviceIn
 
 QList<QCommandLineOption> updateOptions() {
     return {
-        {QStringLiteral("url"), QStringLiteral("update: the update service's address (http:// or https://)."),
+        {QStringLiteral("url"),
+         QStringLiteral("The update service's address (http:// or https://); for check, the stored "
+                        "LiveUpdateURL when not given."),
          QStringLiteral("URL")},
-        {QStringLiteral("timeout"),
-         QStringLiteral("update: longest silence of the server in seconds (default 30)."),
+        {QStringLiteral("timeout"), QStringLiteral("Longest silence of the server in seconds (default 30)."),
          QStringLiteral("S")},
-        {QStringLiteral("output"), QStringLiteral("update download: the file to write."),
-         QStringLiteral("FILE")},
+        {QStringLiteral("output"), QStringLiteral("download: the file to write."), QStringLiteral("FILE")},
+        {QStringLiteral("json"), QStringLiteral("check: print the answer as one JSON object.")},
     };
 }
 
-int updateCommand(CliContext& c, const ConnectionOptions&, const QStringList& args) {
-    const QString action = args.value(0);
-    if (args.size() != 1 || (action != QLatin1String("check") && action != QLatin1String("download"))) {
-        c.err << "usage: lumora update check [conn] --url URL [--timeout S] | "
-                 "update download --url URL --output FILE [--timeout S]\n";
-        return EXIT_USAGE;
+namespace {
+
+// The address asked for, else (check only) the one the installation stored.
+QString addressOf(const CliContext& c, const CliAction& action) {
+    if (c.parser.isSet(QStringLiteral("url"))) return c.parser.value(QStringLiteral("url"));
+    return qstrcmp(action.name, "check") == 0 ? CliSettings::storedUpdateAddress() : QString();
+}
+
+}  // namespace
+
+QStringList updateFaults(const CliContext& c, const CliAction& action) {
+    QStringList faults;
+    const QString url = addressOf(c, action);
+    const bool download = qstrcmp(action.name, "download") == 0;
+    if (url.isEmpty()) {
+        // A download without --url is already named as a missing option.
+        if (!download) faults << cliText(c, CliText::NoUpdateAddress);
+    } else if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) {
+        faults << cliText(c, CliText::UrlScheme, QStringLiteral("--url"), url);
+    } else if (download && url.indexOf(QLatin1Char('/'), url.indexOf(QLatin1String("://")) + 3) < 0) {
+        faults << cliText(c, CliText::UrlPath, QStringLiteral("--url"), url);
     }
-    const QString url = c.parser.value(QStringLiteral("url"));
-    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) {
-        c.err << "--url: expected an address beginning with http:// or https://, got \"" << url << "\"\n";
-        return EXIT_USAGE;
-    }
-    qint32 timeout = 30;
     if (c.parser.isSet(QStringLiteral("timeout"))) {
         bool ok = false;
-        timeout = c.parser.value(QStringLiteral("timeout")).toInt(&ok);
-        if (!ok || timeout < 1 || timeout > 32767) {
-            c.err << "--timeout: expected seconds from 1 to 32767, got \""
-                  << c.parser.value(QStringLiteral("timeout")) << "\"\n";
-            return EXIT_USAGE;
-        }
+        const int timeout = c.parser.value(QStringLiteral("timeout")).toInt(&ok);
+        if (!ok || timeout < 1 || timeout > 32767)
+            faults << cliText(c, CliText::NumberRange, QStringLiteral("--timeout"), 1, 32767,
+                              c.parser.value(QStringLiteral("timeout")));
     }
+    return faults;
+}
+
+int updateCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {
+    const QString action = args.value(0);
+    const QString url = c.parser.isSet(QStringLiteral("url")) ? c.parser.value(QStringLiteral("url"))
+                                                              : CliSettings::storedUpdateAddress();
+    const qint32 timeout =
+        c.parser.isSet(QStringLiteral("timeout")) ? c.parser.value(QStringLiteral("timeout")).toInt() : 30;
 
     Firmware firmware;
     bool reported = false;
     QObject::connect(&firmware, &Firmware::Error, [&](qint32 number, const QString& description) {
-        c.err << "update error " << number << ": " << description << '\n';
+        c.err << cliText(c, CliText::UpdateError, number, description) << '\n';
         c.err.flush();
         reported = true;
     });
     auto silence = [&] {
-        if (!reported) c.err << "no reply from the update server within " << timeout << " s\n";
+        if (!reported) c.err << cliText(c, CliText::UpdateSilence, timeout) << '\n';
         return EXIT_FAILED;
     };
 
     if (action == QLatin1String("download")) {
         const QString output = c.parser.value(QStringLiteral("output"));
-        const qsizetype hostStart = url.indexOf(QLatin1String("://")) + 3;
-        if (output.isEmpty() || url.indexOf(QLatin1Char('/'), hostStart) < 0) {
-            c.err << "update download needs --url http://HOST/PATH and --output FILE\n";
-            return EXIT_USAGE;
-        }
         QObject::connect(&firmware, &Firmware::DownloadProgress, [&](qint16 percent) {
-            c.err << "download: " << percent << "%\n";
+            c.err << cliText(c, CliText::DownloadPercent, percent) << '\n';
             c.err.flush();
         });
         return firmware.Download(url, output, nullptr, 0, timeout) ? EXIT_OK : silence();
     }
 
-    ConnectionOptions connection;
-    if (auto problem = ConnectionOptions::parse(c.parser, connection)) {
-        c.err << *problem << '\n';
-        return EXIT_USAGE;
-    }
     DeviceInfoStruct device;
     if (!readDeviceInfo(c, connection, device)) return EXIT_FAILED;
     bool newFirmware = false;
     FirmwareInfoStruct offered;
     if (!firmware.CheckForUpdate(url, device, newFirmware, offered, 0, timeout).isValid()) return silence();
-    c.out << "new-firmware: " << (newFirmware ? "yes" : "no") << '\n'
-          << "title: " << offered.Title << '\n'
-          << "version: " << offered.Version << '\n'
-          << "description: " << offered.Description << '\n'
-          << "file-name: " << offered.FileName << '\n';
+    OutputFields fields;
+    fields.add(QStringLiteral("new-firmware"), newFirmware);
+    fields.add(QStringLiteral("title"), offered.Title);
+    fields.add(QStringLiteral("version"), offered.Version);
+    fields.add(QStringLiteral("description"), offered.Description);
+    fields.add(QStringLiteral("file-name"), offered.FileName);
+    fields.print(c.out, jsonOutput(c));
     return EXIT_OK;
 }

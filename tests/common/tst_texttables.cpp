@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "CliTexts.h"
 #include "DriverTexts.h"
 #include "FStr.h"
 #include "Language.h"
@@ -18,6 +19,8 @@ private slots:
         QTest::newRow("driver") << &driverTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH};
         QTest::newRow("shell") << &shellTexts()
                                << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
+        QTest::newRow("command line")
+            << &cliTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
     }
     void sameNumbersInEveryLanguage() {
         QFETCH(const TextTable*, table);

@@ -129,6 +129,24 @@ void TestFirmwareCommand::info() {
                 .match(out.takeAt(3))
                 .hasMatch());
     QCOMPARE(out, lines);
+
+    // The JSON form: the same keys and values.
+    const CliRun json = runLumora({"firmware", "info", path(name), "--json"});
+    QCOMPARE(json.code, exitCode);
+    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QStringList fromJson;
+    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString key = line.section(QStringLiteral(": "), 0, 0);
+        const QJsonValue value = object.value(key);
+        const QString text = value.isBool()     ? QString::fromLatin1(value.toBool() ? "yes" : "no")
+                             : value.isDouble() ? QString::number(value.toInteger())
+                                                : value.toString();
+        fromJson << key + QStringLiteral(": ") + text;
+    }
+    QCOMPARE(fromJson.join(QLatin1Char('\n')) + QLatin1Char('\n'), run.out);
+    QCOMPARE(object.size(), 6);
+    QVERIFY(object.value(QStringLiteral("valid")).isBool() &&
+            object.value(QStringLiteral("size")).isDouble());
 }
 
 void TestFirmwareCommand::convert() {

@@ -2,17 +2,33 @@
 // instrument.
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CAppConfig.h"
 #include "CDriver.h"
+#include "CRegistry.h"
 #include "Cli.h"
 #include "InProcessCli.h"
 #include "LoopbackServer.h"
+#include "SettingsFolder.h"
 
 namespace {
 
 CliRun lumora(const QStringList& arguments) { return runLumora(arguments); }
+
+// The update service's address as the installer stores it for the firmware update.
+void storeUpdateAddress(const QString& url) {
+    CRegistry registry;
+    registry.setRootKey(HKEY_LOCAL_MACHINE);
+    registry.setBasePath(CAppConfig::GetBasePath() + "\\AddIns\\FirmwareUpdate");
+    registry.SaveString({}, "LiveUpdateURL", url);
+}
+
+const QByteArray kOffer = LoopbackServer::reply(
+    "0\r\nFirmware\r\nTitle=New firmware\r\nVersion=1.20\r\nDescription=Faster\r\nFileName=hrv.s19\r\n");
 
 }  // namespace
 
@@ -20,6 +36,40 @@ class TestUpdateCommand : public QObject {
     Q_OBJECT
 
 private slots:
+    // No address the user's own settings hold reaches a test.
+    void init() { QVERIFY(mSettings.renew()); }
+    void cleanup() { mSettings.release(); }
+
+    // Without --url, check asks at the address the installation stored; --url still wins.
+    void checkAtStoredAddress() {
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply({kOffer});
+        storeUpdateAddress(server.url("/stored"));
+        CliRun run = lumora({"update", "check", "--simulation"});
+        QCOMPARE(run.code, 0);
+        QVERIFY(run.out.startsWith("new-firmware: yes\n"));
+        run = lumora({"update", "check", "--simulation", "--url", server.url("/given")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(server.requests.size(), 2);
+        QVERIFY2(server.requests[0].startsWith("GET /stored/default.asp?"), server.requests[0].constData());
+        QVERIFY2(server.requests[1].startsWith("GET /given/default.asp?"), server.requests[1].constData());
+    }
+
+    void checkJson() {
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply({kOffer});
+        const CliRun run = lumora({"update", "check", "--simulation", "--json", "--url", server.url("/u")});
+        QCOMPARE(run.code, 0);
+        const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(object, QJsonObject({{"new-firmware", true},
+                                      {"title", "New firmware"},
+                                      {"version", "1.20"},
+                                      {"description", "Faster"},
+                                      {"file-name", "hrv.s19"}}));
+    }
+
     void checkDescribesTheInstrument() {
         LoopbackServer server;
         QVERIFY(server.listen());
@@ -109,7 +159,7 @@ private slots:
 
     void usage_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no url") << QStringList{"update", "check", "--simulation"};
+        QTest::newRow("no url, none stored") << QStringList{"update", "check", "--simulation"};
         QTest::newRow("not http") << QStringList{"update", "check", "--simulation", "--url", "ftp://x/y"};
         QTest::newRow("no output") << QStringList{"update", "download", "--url", "http://x/y"};
         QTest::newRow("no path") << QStringList{"update", "download", "--url", "http://x", "--output", "f"};
@@ -122,6 +172,9 @@ private slots:
         QFETCH(QStringList, arguments);
         QCOMPARE(lumora(arguments).code, 2);
     }
+
+private:
+    SettingsFolder mSettings;
 };
 
 QTEST_GUILESS_MAIN(TestUpdateCommand)

@@ -13,11 +13,21 @@
 #include "ConnectionOptions.h"
 #include "FileSizeLimit.h"
 #include "InProcessCli.h"
+#include "Language.h"
 #include "SettingsFolder.h"
 
 namespace {
 
 CliRun lumora(const QStringList& arguments) { return runLumora(arguments); }
+
+// The names `config list` shows, one a line, without its header and settings columns.
+QString names(const CliRun& run) {
+    QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    if (!lines.isEmpty()) lines.removeFirst();
+    QString text;
+    for (const QString& line : lines) text += line.section('\t', 0, 0) + '\n';
+    return text;
+}
 
 QString settingsFile() { return SettingsFolder::userFile(); }
 QByteArray contents(const QString& path) { return SettingsFolder::contents(path); }
@@ -57,12 +67,14 @@ private slots:
                              "--stop-bits", "1.5", "--handshake", "hardware", "--termination", "lf"});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QString());
+        const QString shown = QStringLiteral(
+            "name: Lab bench\nport: 1\nport-name: /dev/ttyUSB0\nbaud: 9600\nparity: none\n"
+            "data-bits: 8\nstop-bits: 2\nhandshake: hardware\ntermination: lf\nread-timeout: 5000\n");
+        // What was stored is confirmed.
+        QCOMPARE(run.out, "Configuration \"Lab bench\" stored:\n" + shown);
         run = lumora({"config", "show", "LAB BENCH"});
         QCOMPARE(run.code, 0);
-        QCOMPARE(run.out, QStringLiteral(
-                              "name: Lab bench\nport: 1\nport-name: /dev/ttyUSB0\nbaud: 9600\nparity: none\n"
-                              "data-bits: 8\nstop-bits: 2\nhandshake: hardware\ntermination: lf\n"
-                              "read-timeout: 5000\n"));
+        QCOMPARE(run.out, shown);
 
         // Changing one setting keeps the others; a port number replaces the device path.
         QCOMPARE(lumora({"config", "set", "lab bench", "--port", "3", "--parity", "even"}).code, 0);
@@ -70,9 +82,14 @@ private slots:
         QVERIFY2(run.out.contains("port: 3\nport-name: \nbaud: 9600\nparity: even\n"), qPrintable(run.out));
 
         QCOMPARE(lumora({"config", "set", "Van"}).code, 0);
-        QCOMPARE(lumora({"config", "list"}).out, QStringLiteral("Lab bench\nVan\n"));
+        // The list shows each configuration's port as the driver gets it and its line settings.
+        QCOMPARE(lumora({"config", "list"}).out,
+                 QStringLiteral("name\tport\tbaud\tparity\tdata-bits\tstop-bits\thandshake\ttermination\t"
+                                "read-timeout\n"
+                                "Lab bench\t3\t9600\teven\t8\t2\thardware\tlf\t5000\n"
+                                "Van\t1\t19200\tnone\t8\t1\tnone\tcr\t5000\n"));
         QCOMPARE(lumora({"config", "delete", "lab bench"}).code, 0);
-        QCOMPARE(lumora({"config", "list"}).out, QStringLiteral("Van\n"));
+        QCOMPARE(names(lumora({"config", "list"})), QStringLiteral("Van\n"));
     }
 
     void refused_data() {
@@ -91,7 +108,10 @@ private slots:
             << QStringList{"config", "show", "Nope"} << 1 << "no configuration named";
         QTest::newRow("delete unknown")
             << QStringList{"config", "delete", "Nope"} << 1 << "no configuration named";
-        QTest::newRow("no action") << QStringList{"config"} << 2 << "usage";
+        QTest::newRow("no action") << QStringList{"config"} << 2 << "list|show|set|rename|delete";
+        QTest::newRow("port number 0") << QStringList{"config", "set", "X", "--port", "0"} << 2 << "--port";
+        QTest::newRow("rename unknown")
+            << QStringList{"config", "rename", "Nope", "Other"} << 1 << "no configuration named";
         QTest::newRow("unknown config for a command")
             << QStringList{"identify", "--config", "Nope"} << 2 << "--config: no configuration named";
     }
@@ -105,6 +125,27 @@ private slots:
         QCOMPARE(lumora({"config", "list"}).out, QString());
     }
 
+    // A rename keeps the settings under the new name, refuses another configuration's name and the
+    // store's name rules, and allows new capitals for the same configuration.
+    void rename() {
+        QCOMPARE(lumora({"config", "set", "Lab", "--baud", "9600"}).code, 0);
+        QCOMPARE(lumora({"config", "set", "Van"}).code, 0);
+        CliRun run = lumora({"config", "rename", "lab", "Bench"});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringLiteral("Configuration \"Lab\" renamed to \"Bench\".\n"));
+        QCOMPARE(names(lumora({"config", "list"})), QStringLiteral("Bench\nVan\n"));
+        QVERIFY(lumora({"config", "show", "Bench"}).out.contains("baud: 9600\n"));
+
+        run = lumora({"config", "rename", "Bench", "VAN"});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains("another configuration has this name"), qPrintable(run.err));
+        run = lumora({"config", "rename", "Bench", "a/b"});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains("cannot contain"), qPrintable(run.err));
+        QCOMPARE(lumora({"config", "rename", "Bench", "BENCH"}).code, 0);
+        QCOMPARE(names(lumora({"config", "list"})), QStringLiteral("BENCH\nVan\n"));
+    }
+
     // --config fills the connection from the stored configuration; options given still win.
     void configFillsConnection() {
         QCOMPARE(lumora({"config", "set", "Lab", "--port", "/dev/ttyS4", "--baud", "9600", "--parity", "odd",
@@ -116,7 +157,7 @@ private slots:
         parser.addOptions(ConnectionOptions::commandLineOptions());
         QVERIFY(parser.parse({"lumora", "--config", "lab", "--baud", "4800"}));
         ConnectionOptions options;
-        QCOMPARE(ConnectionOptions::parse(parser, options), std::nullopt);
+        QCOMPARE(ConnectionOptions::parse(parser, options, LNG_ENGLISH), QStringList());
         QCOMPARE(options.port, QVariant("/dev/ttyS4"));
         QCOMPARE(options.baud, 4800);
         QCOMPARE(options.parity, 2);
@@ -141,7 +182,7 @@ private slots:
             // Reading needs no room.
             const CliRun list = lumora({"config", "list"});
             QCOMPARE(list.code, 0);
-            QCOMPARE(list.out.count('\n'), 6);
+            QCOMPARE(names(list).count('\n'), 6);
         }
         QVERIFY2(run.err.contains("could not be saved") && run.err.contains(settingsFile()),
                  qPrintable(run.err));
@@ -152,7 +193,7 @@ private slots:
     void readingWritesNothing() {
         writeSettings(kLabOnlyBaud);
         const QByteArray before = contents(settingsFile());
-        QCOMPARE(lumora({"config", "list"}).out, QStringLiteral("Lab\n"));
+        QCOMPARE(names(lumora({"config", "list"})), QStringLiteral("Lab\n"));
         const CliRun run = lumora({"config", "show", "lab"});
         QCOMPARE(run.out, QStringLiteral("name: Lab\nport: 1\nport-name: \nbaud: 9600\nparity: none\n"
                                          "data-bits: 8\nstop-bits: 1\nhandshake: none\ntermination: cr\n"
@@ -161,7 +202,7 @@ private slots:
         parser.addOptions(ConnectionOptions::commandLineOptions());
         QVERIFY(parser.parse({"lumora", "--config", "Lab"}));
         ConnectionOptions options;
-        QCOMPARE(ConnectionOptions::parse(parser, options), std::nullopt);
+        QCOMPARE(ConnectionOptions::parse(parser, options, LNG_ENGLISH), QStringList());
         QCOMPARE(options.port, QVariant(1));
         QCOMPARE(options.dataBits, 8);
         QCOMPARE(options.stopBits, 1);
@@ -221,7 +262,7 @@ private slots:
                       "\\Baud=dword:00002580\r\n");
         CliRun run = lumora({"config", "list"});
         QCOMPARE(run.code, 0);
-        QCOMPARE(run.out, QStringLiteral("Lab\n"));
+        QCOMPARE(names(run), QStringLiteral("Lab\n"));
         QVERIFY2(run.err.startsWith("warning: ") && run.err.contains(QString(300, 'x')), qPrintable(run.err));
         run = lumora({"config", "set", "Van", "--baud", "4800"});
         QCOMPARE(run.code, 0);
@@ -258,7 +299,7 @@ private slots:
             QCOMPARE(process->readAllStandardError(), QByteArray());
         }
         expected.sort(Qt::CaseInsensitive);
-        QCOMPARE(lumora({"config", "list"}).out, expected.join('\n') + '\n');
+        QCOMPARE(names(lumora({"config", "list"})), expected.join('\n') + '\n');
         QVERIFY(lumora({"config", "show", "Stored 2"}).out.contains("parity: odd\n"));
         QVERIFY(lumora({"config", "show", "Parallel 07"}).out.contains("baud: 9600\n"));
     }
