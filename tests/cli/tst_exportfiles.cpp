@@ -80,7 +80,8 @@ private slots:
         QVERIFY2(run.code == exitCode, qPrintable(QString("exit %1: %2").arg(run.code).arg(run.err)));
         for (const QString& name : named)
             QVERIFY2(run.err.contains(QDir::toNativeSeparators(dir.filePath(name))), qPrintable(run.err));
-        if (exitCode == 2) QCOMPARE(run.err.count('\n'), named.size());  // one line for each
+        // one line for each, then the pointer to the command's help
+        if (exitCode == 2) QCOMPARE(run.err.count('\n'), named.size() + 1);
         for (const QString& name : unchanged) QCOMPARE(bytesOf(dir.filePath(name)), earlier(name));
         for (const QString& name : gone) QVERIFY(!QFileInfo::exists(dir.filePath(name)));
         if (exitCode == 0) {
@@ -162,11 +163,11 @@ private slots:
         CliRun run = runLumora(
             {"export", "--simulation", "--language", language, "--output", dir.filePath("out.txt")});
         QCOMPARE(run.code, 2);
-        QCOMPARE(run.err, exists.replace("DIR", path) + '\n');
+        QVERIFY2(run.err.startsWith(exists.replace("DIR", path) + '\n'), qPrintable(run.err));
         run = runLumora(
             {"export", "--simulation", "--language", language, "--output", dir.filePath("old.xls")});
         QCOMPARE(run.code, 2);
-        QCOMPARE(run.err, extension.replace("DIR", path) + '\n');
+        QVERIFY2(run.err.startsWith(extension.replace("DIR", path) + '\n'), qPrintable(run.err));
     }
 };
 
