@@ -28,6 +28,7 @@ void ChartPainter::paint(QPainter& painter, const QRectF& area, const SeriesEval
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(style.font);
     painter.setClipRect(area);
+    painter.setBrush(Qt::NoBrush);
     const QFontMetricsF metrics(painter.font(), painter.device());
     // One line of text is the measure of every gap, mark and line width, so the chart scales with the device.
     const double u = metrics.height();

@@ -39,6 +39,7 @@ void MapPainter::paint(QPainter& painter, const QRectF& area, const SeriesEvalua
     const QColor text(0x21, 0x21, 0x21);
     painter.fillRect(area, QColor(0xf5, 0xf3, 0xee));
     painter.setPen(QPen(QColor(0xbd, 0xbd, 0xbd), u * 0.05));
+    painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
 
     QList<int> located;
