@@ -19,11 +19,12 @@ double AxisTicks::roundStepAtMost(double value) {
     return power;
 }
 
-AxisTicks AxisTicks::cover(double low, double high, int count) {
+AxisTicks AxisTicks::cover(double low, double high, int count, bool whole) {
     AxisTicks t;
     if (!std::isfinite(low) || !std::isfinite(high)) low = 0, high = 1;
     if (!(high > low)) high = low + 1;
     t.step = roundStepAtLeast((high - low) / std::max(count, 1));
+    if (whole) t.step = std::max(t.step, 1.0);
     t.low = std::floor(low / t.step) * t.step;
     t.high = std::ceil(high / t.step) * t.step;
     if (t.high <= t.low) t.high = t.low + t.step;

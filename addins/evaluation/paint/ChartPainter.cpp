@@ -51,7 +51,7 @@ void ChartPainter::paint(QPainter& painter, const QRectF& area, const SeriesEval
     double xLow = placed.isEmpty() ? 0 : placed.front().x, xHigh = xLow;
     for (const Placed& p : placed) xLow = std::min(xLow, p.x), xHigh = std::max(xHigh, p.x);
     if (!byDistance) xLow -= 0.5, xHigh += 0.5;  // records are places, not points on a line
-    const AxisTicks xTicks = AxisTicks::cover(byDistance ? 0 : xLow, xHigh, 6);
+    const AxisTicks xTicks = AxisTicks::cover(byDistance ? 0 : xLow, xHigh, 6, !byDistance);
     const double xFrom = byDistance ? 0 : xLow, xTo = byDistance ? xTicks.high : xHigh;
 
     // Room for the tick labels and axis titles on the left and below, the class names on the right.
@@ -133,8 +133,11 @@ void ChartPainter::paint(QPainter& painter, const QRectF& area, const SeriesEval
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
 
+    // 15 m values alone are drawn, but they are no readings of the evaluation.
+    if (series.stats.count == 0)
+        painter.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap,
+                         evaluationText(ET_NO_READINGS, style.language));
     if (placed.isEmpty()) {
-        painter.drawText(plot, Qt::AlignCenter, evaluationText(ET_NO_READINGS, style.language));
         painter.restore();
         return;
     }
