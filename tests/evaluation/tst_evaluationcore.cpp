@@ -263,8 +263,9 @@ private slots:
         QTest::addColumn<QString>("rules");
         QTest::addColumn<int>("count");
         QTest::addColumn<double>("mean");
-        QTest::newRow("RL: 15 m values and deleted records left out") << "en1436" << 2 << 150.0;
-        QTest::newRow("Qd: 15 m records count, deleted ones do not") << "en1436-qd" << 3 << 200.0;
+        QTest::newRow("RL: 15 m values, values of 0 and deleted records left out") << "en1436" << 2 << 150.0;
+        QTest::newRow("Qd: 15 m records count, values of 0 and deleted ones do not")
+            << "en1436-qd" << 3 << 200.0;
     }
     void leftOutOfStatistics() {
         QFETCH(QString, rules);
@@ -274,11 +275,12 @@ private slots:
         fifteen.is15m = true;
         SurveyRecord deleted = reading(1000);
         deleted.deleted = true;
-        const Survey survey = surveyOf({reading(100), fifteen, deleted, reading(200)});
+        // Both generations report a measurement without a value as 0.
+        const Survey survey = surveyOf({reading(100), fifteen, deleted, reading(0), reading(200)});
         const SeriesEvaluation s = evaluateSurvey(survey, shipped(rules), {}).series.value(0);
         QCOMPARE(s.stats.count, count);
         QCOMPARE(s.stats.mean, mean);
-        QCOMPARE(s.points.size(), 3);  // the deleted record is not drawn either
+        QCOMPARE(s.points.size(), 4);  // the deleted record is not drawn either
     }
 
     void fifteenMetresFromDatabaseRecord_data() {
