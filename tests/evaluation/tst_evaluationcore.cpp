@@ -453,6 +453,9 @@ private slots:
                  {"quantity": "RL", "classes": [{"name": "A", "minimum": 1}], "requiredClass": "Z"}]})")
             << "rules[0].requiredClass";
         QTest::newRow("no rules") << QByteArray(R"({"name": "X", "source": "S", "rules": []})") << "rules";
+        QTest::newRow("age beyond reason") << QByteArray(R"({"name": "X", "source": "S", "rules": [
+                 {"quantity": "RL", "maxAgeDays": 1e300, "classes": [{"name": "A", "minimum": 1}]}]})")
+                                           << "rules[0].maxAgeDays";
     }
     void ruleFiles() {
         QFETCH(QByteArray, json);
@@ -479,6 +482,31 @@ private slots:
             message.startsWith(QStringLiteral("The rule file ") + file + QStringLiteral(" is not valid: ")),
             qPrintable(message));
         if (error != QLatin1String("*")) QVERIFY2(message.endsWith(": " + error), qPrintable(message));
+    }
+
+    // A rule with an age window applies only to a marking of a known age inside it, before a rule without
+    // one.
+    void ageWindow_data() {
+        QTest::addColumn<int>("age");  // -1: not known
+        QTest::addColumn<double>("limit");
+        QTest::newRow("age not known") << -1 << 100.0;
+        QTest::newRow("new marking") << 10 << 150.0;
+        QTest::newRow("last day of the window") << 30 << 150.0;
+        QTest::newRow("older marking") << 31 << 100.0;
+    }
+    void ageWindow() {
+        QFETCH(int, age);
+        QFETCH(double, limit);
+        QString error;
+        const std::optional<RuleSet> set = RuleSet::fromJson(R"({"name": "Contract", "source": "S", "rules": [
+            {"quantity": "RL", "classes": [{"name": "R2", "minimum": 100}]},
+            {"quantity": "RL", "minAgeDays": 0, "maxAgeDays": 30, "classes": [{"name": "new", "minimum": 150}]}]})",
+                                                             &error);
+        QVERIFY2(set, qPrintable(error));
+        EvaluationOptions options;
+        if (age >= 0) options.markingAgeDays = age;
+        const SeriesEvaluation s = evaluateSurvey(surveyOf({reading(120)}), *set, options).series.value(0);
+        QCOMPARE(*s.limit, limit);
     }
 
     void unknownRuleSet() {
