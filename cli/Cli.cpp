@@ -93,6 +93,18 @@ const QList<CliCommand>& commands() {
            kFlashOnly + QStringList{QStringLiteral("json")}}},
          {},
          firmwareCommand},
+        {"evaluate",
+         "Evaluate every series of the instrument's database: statistics, class and verdict, tab-separated.",
+         evaluateOptions(),
+         {{"", "", "", Instrument}},
+         evaluateFaults,
+         evaluateCommand},
+        {"report",
+         "Write the evaluation as a PDF acceptance report with tables, charts and maps.",
+         evaluateOptions() + reportOptions(),
+         {{"", "", "", Instrument, {QStringLiteral("output")}, {QStringLiteral("json")}}},
+         evaluateFaults,
+         reportCommand},
     };
     return list;
 }

@@ -14,6 +14,7 @@
 class CDriver;
 struct ConnectionOptions;
 struct ShellMessage;
+struct SurveyEvaluation;
 
 // What a command gets to work with.
 struct CliContext {
@@ -97,3 +98,11 @@ QList<QCommandLineOption> updateOptions();
 QStringList updateFaults(const CliContext& c, const CliAction& action);
 int firmwareCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> firmwareOptions();
+QStringList evaluateFaults(const CliContext& c, const CliAction& action);
+int evaluateCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> evaluateOptions();
+int reportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> reportOptions();
+// Reads the options evaluate and report share, then the instrument's database, and evaluates it.
+int evaluateInstrument(CliContext& c, const ConnectionOptions& connection, const QStringList& args,
+                       SurveyEvaluation& evaluation);

@@ -27,6 +27,7 @@ enum : int {
     UrlScheme = 118,
     UrlPath = 119,
     NoUpdateAddress = 120,
+    NumberExpected = 121,
     DriverError = 201,
     NotReady = 202,
     OutputNotWritten = 203,

@@ -122,6 +122,11 @@ public:
     void DownloadDatabaseImage();
     qint32 cachedIdentification() const { return mCache.identification; }
     qsizetype cachedRecordCount() const { return mCache.records.size(); }
+    // A cached record as decoded, for what GetDatabaseRecord does not hand out (its series time, its 15 m
+    // flag); none out of range.
+    const CachedRecord* cachedRecord(qint32 Record) const {
+        return Record >= 0 && Record < mCache.records.size() ? &mCache.records[Record] : nullptr;
+    }
 
     // Reads a decimal number with the point as separator, whatever the system's locale.
     static float CFloat(const QString& text);

@@ -3,6 +3,7 @@
 #include "ErrorNumbers.h"
 #include "ExportCells.h"
 #include "ExportWriter.h"
+#include "PositionText.h"
 
 namespace {
 
@@ -38,22 +39,6 @@ QString pcx5Longitude(QString s) {
     s.replace(QLatin1Char('O'), s.contains(QLatin1Char('+')) ? QLatin1Char('E') : QLatin1Char('W'));
     s.remove(QLatin1Char('-')).remove(QLatin1Char('+')).remove(kDegree);
     return s.replace(QLatin1Char(' '), QLatin1Char('0'));
-}
-
-// Decimal degrees with a sign: the hemisphere letter goes, a south or west one becoming a minus, and a
-// minus in the number turns the side round again. A text without a letter keeps all its digits.
-QString signedCoordinate(QString s) {
-    s.remove(kDegree).remove(QLatin1Char(' ')).remove(QLatin1Char('+'));
-    bool negative = false;
-    if (!s.isEmpty() && isHemisphere(s.front())) {
-        negative = s.front() == QLatin1Char('S') || s.front() == QLatin1Char('W');
-        s.remove(0, 1);
-    }
-    if (s.contains(QLatin1Char('-'))) {
-        negative = !negative;
-        s.remove(QLatin1Char('-'));
-    }
-    return negative ? QLatin1Char('-') + s : s;
 }
 
 }  // namespace
@@ -124,8 +109,8 @@ QString waypointLine(WaypointFormat format, int position, const DatabaseRecord& 
     const QStringList fields{QString::number(position),
                              QStringLiteral("HRV2100+   RL = ") + rl + QStringLiteral(" Qd = ") + qd,
                              QStringLiteral("Measured with Kavell HRV2100+   S/N ") + serial,
-                             signedCoordinate(latitude),
-                             signedCoordinate(longitude),
+                             signedCoordinateText(latitude),
+                             signedCoordinateText(longitude),
                              QString(),
                              QString(),
                              QString(),
