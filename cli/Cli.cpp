@@ -46,6 +46,14 @@ const QList<CliCommand>& commands() {
          "Check or convert a firmware file, write it into the instrument, or ask for its boot-loader "
          "version.",
          false, firmwareOptions(), firmwareCommand},
+        {"evaluate",
+         "[conn] [--rules en1436|en1436-qd|us-minimum|FILE.json] [--colour white|yellow] "
+         "[--surface asphalt|concrete] [--min RL] [--json]",
+         "Evaluate every series of the instrument's database: statistics, class and verdict, tab-separated.",
+         true, evaluateOptions(), evaluateCommand},
+        {"report", "[conn] --output FILE.pdf [the options of evaluate]",
+         "Write the evaluation as a PDF acceptance report with tables, charts and maps.", true,
+         evaluateOptions() + reportOptions(), reportCommand},
     };
     return list;
 }

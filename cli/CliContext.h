@@ -11,6 +11,7 @@
 class CDriver;
 struct ConnectionOptions;
 struct ShellMessage;
+struct SurveyEvaluation;
 
 // What a command gets to work with.
 struct CliContext {
@@ -65,3 +66,10 @@ int updateCommand(CliContext& c, const ConnectionOptions& connection, const QStr
 QList<QCommandLineOption> updateOptions();
 int firmwareCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> firmwareOptions();
+int evaluateCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> evaluateOptions();
+int reportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> reportOptions();
+// Reads the options evaluate and report share, then the instrument's database, and evaluates it.
+int evaluateInstrument(CliContext& c, const ConnectionOptions& connection, const QStringList& args,
+                       SurveyEvaluation& evaluation);

@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 
 #include "Evaluation.h"
@@ -45,24 +44,28 @@ QString evaluationTable(const SurveyEvaluation& evaluation) {
 }
 
 QByteArray evaluationJson(const SurveyEvaluation& evaluation) {
-    QJsonArray array;
+    // Written by hand so that each object keeps the table's column order.
     const QStringList keys = evaluationTableHeader();
-    for (const SeriesEvaluation& s : evaluation.series) {
-        const QStringList row = evaluationTableRow(s);
-        QJsonObject o;
+    const auto quoted = [](const QString& text) {
+        const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    };
+    QByteArray json = "[";
+    for (qsizetype n = 0; n < evaluation.series.size(); ++n) {
+        const QStringList row = evaluationTableRow(evaluation.series[n]);
+        json += n == 0 ? "\n  {" : ",\n  {";
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const QString& key = keys[i];
             const QString& cell = row[i];
             const bool numeric = (i >= 1 && i <= 7) || key == QLatin1String("limit");
-            if (!numeric)
-                o.insert(key,
-                         cell.isEmpty() && key != QLatin1String("series") ? QJsonValue() : QJsonValue(cell));
-            else if (cell.isEmpty())
-                o.insert(key, QJsonValue());
+            json += (i == 0 ? "" : ", ") + quoted(key) + ": ";
+            if (cell.isEmpty() && key != QLatin1String("series"))
+                json += "null";
             else
-                o.insert(key, QLocale::c().toDouble(cell));
+                json += numeric ? cell.toLatin1() : quoted(cell);
         }
-        array.append(o);
+        json += '}';
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+    json += evaluation.series.isEmpty() ? "]\n" : "\n]\n";
+    return json;
 }

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QLocale>
+#include <QString>
 
 #include "Language.h"
 
@@ -11,5 +12,6 @@ struct PaintStyle {
     int language = LNG_ENGLISH;
     QLocale locale;
     QFont font;
+    QString unit;               // of the values, for the chart's axis (RuleSet::unit)
     int highlightedPoint = -1;  // index into SeriesEvaluation::points drawn larger (the window's selection)
 };

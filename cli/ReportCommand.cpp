@@ -1,0 +1,50 @@
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "Cli.h"
+#include "CliContext.h"
+#include "ConnectionOptions.h"
+#include "EvaluationReport.h"
+#include "EvaluationTexts.h"
+#include "LumoraVersion.h"
+
+QList<QCommandLineOption> reportOptions() {
+    return {
+        {QStringLiteral("output"), QStringLiteral("report: the PDF file to write."), QStringLiteral("FILE")}};
+}
+
+int reportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {
+    if (c.parser.isSet(QStringLiteral("json"))) {
+        c.err << "--json: only for evaluate\n";
+        return EXIT_USAGE;
+    }
+    QString fileName = c.parser.value(QStringLiteral("output"));
+    if (fileName.isEmpty()) {
+        c.err << "report needs --output FILE.pdf\n";
+        return EXIT_USAGE;
+    }
+    fileName = QFileInfo(fileName).absoluteFilePath();
+    // Text in a PDF needs the fonts of the GUI library; the program starts it for this command.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        c.err << "report: the program was started without its drawing library\n";
+        return EXIT_FAILED;
+    }
+    SurveyEvaluation evaluation;
+    const int code = evaluateInstrument(c, connection, args, evaluation);
+    if (code != EXIT_OK) return code;
+
+    ReportOptions options;
+    options.language = c.language;
+    options.locale = QLocale();
+    options.date = QDateTime::currentDateTime();
+    options.programVersion = QStringLiteral(LUMORA_VERSION);
+    QString error;
+    if (!writeEvaluationReport(fileName, evaluation, options, &error)) {
+        c.err << error << '\n';
+        return EXIT_FAILED;
+    }
+    c.err << evaluationText(ET_REPORT_WRITTEN, c.language, fileName,
+                            QString::number(evaluation.series.size()))
+          << '\n';
+    return EXIT_OK;
+}
