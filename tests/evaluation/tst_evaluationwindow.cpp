@@ -258,6 +258,23 @@ private slots:
         QVERIFY(pdf.read(5) == "%PDF-");
     }
 
+    // A folder that is not there: the operator is told, and nothing claims the report was written.
+    void reportThatCannotBeWritten() {
+        Instrument instrument;
+        QVERIFY2(instrument.start({LUMORA_SURVEY}), qPrintable(instrument.devsim.errorString()));
+        reportChoice = out.filePath("missing/folder/report.pdf");
+        delete presenter;
+        presenter = new ScriptedMessagePresenter({MessageAnswer::Ok});
+        run(&instrument.driver, [&](frmMain& w) {
+            control<QPushButton>(w, "cmdSaveReport")->click();
+            QCOMPARE(control<QLabel>(w, "lblStatus")->text(), QString("5 series in 43 records"));
+        });
+        QCOMPARE(presenter->shown.size(), 1);
+        QVERIFY2(presenter->shown[0].text.contains("report.pdf"), qPrintable(presenter->shown[0].text));
+        QCOMPARE(presenter->shown[0].icon, MessageIcon::Critical);
+        QVERIFY(!QFile::exists(reportChoice));
+    }
+
     void keyboard() {
         Instrument instrument;
         QVERIFY2(instrument.start({LUMORA_SURVEY}), qPrintable(instrument.devsim.errorString()));

@@ -155,6 +155,20 @@ private slots:
         QCOMPARE(EvaluationWindowRules::tableHeader(language).size(), cells.size());
     }
 
+    void twoLineCaption_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("short") << "Mean" << "Mean";
+        QTest::newRow("one long word") << "Standardabweichung" << "Standardabweichung";
+        QTest::newRow("two words") << "Standard deviation" << "Standard\ndeviation";
+        QTest::newRow("nearest the middle") << "Unter dem Grenzwert (%)" << "Unter dem\nGrenzwert (%)";
+    }
+    void twoLineCaption() {
+        QFETCH(QString, caption);
+        QFETCH(QString, lines);
+        QCOMPARE(EvaluationWindowRules::twoLineCaption(caption), lines);
+    }
+
     void seriesWithoutTime() {
         SeriesEvaluation s = judged(1, 100, std::nullopt, Verdict::Pass);
         s.series.seriesTime = {};

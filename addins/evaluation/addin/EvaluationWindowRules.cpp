@@ -68,7 +68,21 @@ QStringList EvaluationWindowRules::tableHeader(int language) {
         header << evaluationText(number, language);
     // The share below the limit is a percentage; its cells carry no sign.
     header[6] += QStringLiteral(" (%)");
+    for (QString& caption : header) caption = twoLineCaption(caption);
     return header;
+}
+
+QString EvaluationWindowRules::twoLineCaption(const QString& caption) {
+    constexpr qsizetype kLongest = 12;
+    if (caption.size() <= kLongest) return caption;
+    // The space nearest the middle, so both lines are about as long.
+    qsizetype best = -1;
+    for (qsizetype i = caption.indexOf(QLatin1Char(' ')); i >= 0; i = caption.indexOf(QLatin1Char(' '), i + 1))
+        if (best < 0 || qAbs(caption.size() - 2 * i) < qAbs(caption.size() - 2 * best)) best = i;
+    if (best < 0) return caption;
+    QString lines = caption;
+    lines[best] = QLatin1Char('\n');
+    return lines;
 }
 
 QString EvaluationWindowRules::seriesCaption(const SeriesEvaluation& series, const QLocale& locale) {

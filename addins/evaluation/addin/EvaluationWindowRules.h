@@ -58,8 +58,10 @@ public:
     // The limit the own-limit field starts from: the rule's limit of the first judged series, else 100.
     static double initialOwnLimit(const SurveyEvaluation& evaluation);
 
-    // The table's column captions and one series' cells, numbers in the operator's regional format.
+    // The table's column captions and one series' cells, numbers in the operator's regional format. Long
+    // captions of several words take two lines, so the figures' columns stay narrow.
     static QStringList tableHeader(int language);
+    static QString twoLineCaption(const QString& caption);
     static SeriesRow tableRow(const SeriesEvaluation& series, int language, const QLocale& locale);
     // The series as the operator knows it: its time, location and line, where they are known.
     static QString seriesCaption(const SeriesEvaluation& series, const QLocale& locale);

@@ -181,7 +181,7 @@ void frmMain::buildWindow() {
     setTabOrder(cboSurface, grdSeries);
     setTabOrder(grdSeries, cmdSaveReport);
     setTabOrder(cmdSaveReport, cmdClose);
-    resize(960, 700);
+    resize(1100, 720);
 
     connect(cboRuleSet, qOverload<int>(&QComboBox::activated), this, &frmMain::ruleSetChosen);
     connect(cboColour, qOverload<int>(&QComboBox::currentIndexChanged), this, &frmMain::evaluate);
@@ -357,6 +357,7 @@ void frmMain::fillTable() {
         for (int column = 0; column < cells.cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells.cells[column]);
             if (figureColumn(column)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (column == 0) item->setToolTip(cells.cells[column]);
             if (column == cells.cells.size() - 1 && cells.verdict != Verdict::None) {
                 item->setForeground(cells.verdict == Verdict::Pass ? QColor(0x1B, 0x6B, 0x34) : QColor(0xB0, 0x2A, 0x1E));
                 QFont bold = item->font();
