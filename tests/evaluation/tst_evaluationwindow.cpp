@@ -83,7 +83,8 @@ class TestEvaluationWindow : public QObject {
 
     // Runs the add-in through its contract; `script` drives the window once it has read the database.
     // Whatever the script leaves open is closed, so a failed check never hangs the test.
-    void run(CDriver* driver, const std::function<void(frmMain&)>& script, qint32 language = LNG_ENGLISH) {
+    void run(CDriver* driver, const std::function<void(frmMain&)>& script, qint32 language = LNG_ENGLISH,
+             bool reads = true) {
         auto environment = std::make_shared<WindowEnvironment>();
         environment->presenter = presenter;
         environment->chooseReportFile = [this](const QString&, const QString& proposed, const QString&) {
@@ -111,7 +112,7 @@ class TestEvaluationWindow : public QObject {
         });
         poll.start();
         contract.Run(driver);
-        QVERIFY(shown);
+        QCOMPARE(shown, reads);
     }
 
 private slots:
@@ -258,6 +259,24 @@ private slots:
         QVERIFY(pdf.read(5) == "%PDF-");
     }
 
+    // An instrument that falls silent while its database arrives: the operator is told and the window goes.
+    void instrumentStopsAnswering() {
+        Devsim devsim;
+        QVERIFY2(devsim.start({"--model", "2600", "--generate", "200", "--stop-after", "40"}),
+                 qPrintable(devsim.errorString()));
+        CDriver driver;
+        driver.setComPort(devsim.port());
+        driver.setComReadTimeOut(1000);
+        QCOMPARE(driver.OpenPort(), OPS_OK);
+        delete presenter;
+        presenter = new ScriptedMessagePresenter({MessageAnswer::Ok});
+        run(&driver, [](frmMain&) {}, LNG_ENGLISH, false);
+        QCOMPARE(presenter->shown.size(), 1);
+        // The message says why, in the driver's words.
+        QCOMPARE(presenter->shown[0].text, QString("The database could not be read: Timeout"));
+        QCOMPARE(presenter->shown[0].icon, MessageIcon::Critical);
+    }
+
     // A folder that is not there: the operator is told, and nothing claims the report was written.
     void reportThatCannotBeWritten() {
         Instrument instrument;
@@ -319,6 +338,27 @@ private slots:
         if (folder.isEmpty()) QSKIP("LUMORA_SCREENSHOT_DIR names no folder");
         QVERIFY(QDir().mkpath(folder));
         QLocale::setDefault(QLocale(code));
+        const auto save = [&](QWidget& w, const QString& name) {
+            QVERIFY(w.grab().save(QDir(folder).filePath(QStringLiteral("evaluation-%1%2.png").arg(code, name))));
+        };
+        {
+            // A larger database, taken while its image arrives.
+            Devsim devsim;
+            QVERIFY2(devsim.start({"--model", "2600", "--generate", "3000"}), qPrintable(devsim.errorString()));
+            CDriver driver;
+            driver.setComPort(devsim.port());
+            driver.setComReadTimeOut(5000);
+            QCOMPARE(driver.OpenPort(), OPS_OK);
+            bool taken = false;
+            connect(&driver, &CDriver::DatabaseImageProgress, this, [&](qint64 received, qint64 announced) {
+                auto* window = qobject_cast<frmMain*>(QApplication::activeModalWidget());
+                if (taken || !window || received < announced / 3) return;
+                taken = true;
+                save(*window, "-reading");
+            });
+            run(&driver, [](frmMain&) {}, language);
+            QVERIFY(taken);
+        }
         Instrument instrument;
         QVERIFY2(instrument.start({LUMORA_SURVEY}), qPrintable(instrument.devsim.errorString()));
         run(
@@ -328,7 +368,7 @@ private slots:
                 control<QCheckBox>(w, "chkOwnLimit")->click();
                 control<QDoubleSpinBox>(w, "txtLimit")->setValue(150);
                 QTest::qWait(200);
-                QVERIFY(w.grab().save(QDir(folder).filePath(QStringLiteral("evaluation-%1.png").arg(code))));
+                save(w, "");
             },
             language);
         QLocale::setDefault(QLocale::c());

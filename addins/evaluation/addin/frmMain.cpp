@@ -269,7 +269,12 @@ void frmMain::readDatabase() {
             }
             return !mStopReading;
         });
-        if (mclsDriver) disconnect(image);
+        if (mclsDriver) {
+            disconnect(image);
+            // Why the reading failed, as the command line says it; else what the driver reported.
+            const QString why = read ? QString() : mclsDriver->GetResponseText(mclsDriver->ResponseCode());
+            if (!why.isEmpty()) mDriverError = why;
+        }
     }
     mReading = false;
     pbrRead->hide();
