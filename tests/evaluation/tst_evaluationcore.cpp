@@ -263,8 +263,9 @@ private slots:
         QTest::addColumn<QString>("rules");
         QTest::addColumn<int>("count");
         QTest::addColumn<double>("mean");
-        QTest::newRow("RL: 15 m values and deleted records left out") << "en1436" << 2 << 150.0;
-        QTest::newRow("Qd: 15 m records count, deleted ones do not") << "en1436-qd" << 3 << 200.0;
+        QTest::newRow("RL: 15 m values, values of 0 and deleted records left out") << "en1436" << 2 << 150.0;
+        QTest::newRow("Qd: 15 m records count, values of 0 and deleted ones do not")
+            << "en1436-qd" << 3 << 200.0;
     }
     void leftOutOfStatistics() {
         QFETCH(QString, rules);
@@ -274,11 +275,12 @@ private slots:
         fifteen.is15m = true;
         SurveyRecord deleted = reading(1000);
         deleted.deleted = true;
-        const Survey survey = surveyOf({reading(100), fifteen, deleted, reading(200)});
+        // Both generations report a measurement without a value as 0.
+        const Survey survey = surveyOf({reading(100), fifteen, deleted, reading(0), reading(200)});
         const SeriesEvaluation s = evaluateSurvey(survey, shipped(rules), {}).series.value(0);
         QCOMPARE(s.stats.count, count);
         QCOMPARE(s.stats.mean, mean);
-        QCOMPARE(s.points.size(), 3);  // the deleted record is not drawn either
+        QCOMPARE(s.points.size(), 4);  // the deleted record is not drawn either
     }
 
     void fifteenMetresFromDatabaseRecord_data() {
@@ -451,6 +453,9 @@ private slots:
                  {"quantity": "RL", "classes": [{"name": "A", "minimum": 1}], "requiredClass": "Z"}]})")
             << "rules[0].requiredClass";
         QTest::newRow("no rules") << QByteArray(R"({"name": "X", "source": "S", "rules": []})") << "rules";
+        QTest::newRow("age beyond reason") << QByteArray(R"({"name": "X", "source": "S", "rules": [
+                 {"quantity": "RL", "maxAgeDays": 1e300, "classes": [{"name": "A", "minimum": 1}]}]})")
+                                           << "rules[0].maxAgeDays";
     }
     void ruleFiles() {
         QFETCH(QByteArray, json);
@@ -477,6 +482,31 @@ private slots:
             message.startsWith(QStringLiteral("The rule file ") + file + QStringLiteral(" is not valid: ")),
             qPrintable(message));
         if (error != QLatin1String("*")) QVERIFY2(message.endsWith(": " + error), qPrintable(message));
+    }
+
+    // A rule with an age window applies only to a marking of a known age inside it, before a rule without
+    // one.
+    void ageWindow_data() {
+        QTest::addColumn<int>("age");  // -1: not known
+        QTest::addColumn<double>("limit");
+        QTest::newRow("age not known") << -1 << 100.0;
+        QTest::newRow("new marking") << 10 << 150.0;
+        QTest::newRow("last day of the window") << 30 << 150.0;
+        QTest::newRow("older marking") << 31 << 100.0;
+    }
+    void ageWindow() {
+        QFETCH(int, age);
+        QFETCH(double, limit);
+        QString error;
+        const std::optional<RuleSet> set = RuleSet::fromJson(R"({"name": "Contract", "source": "S", "rules": [
+            {"quantity": "RL", "classes": [{"name": "R2", "minimum": 100}]},
+            {"quantity": "RL", "minAgeDays": 0, "maxAgeDays": 30, "classes": [{"name": "new", "minimum": 150}]}]})",
+                                                             &error);
+        QVERIFY2(set, qPrintable(error));
+        EvaluationOptions options;
+        if (age >= 0) options.markingAgeDays = age;
+        const SeriesEvaluation s = evaluateSurvey(surveyOf({reading(120)}), *set, options).series.value(0);
+        QCOMPARE(*s.limit, limit);
     }
 
     void unknownRuleSet() {

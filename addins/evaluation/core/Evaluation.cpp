@@ -53,7 +53,8 @@ SeriesEvaluation evaluateSeries(const Survey& survey, const SurveySeries& series
         p.record = index;
         p.number = r.number;
         p.value = e.quantity == Quantity::RL ? r.rl : r.qd;
-        p.counted = !(e.quantity == Quantity::RL && r.is15m);
+        // A value of 0 is what both generations report for a measurement without it, not a reading.
+        p.counted = !(e.quantity == Quantity::RL && r.is15m) && p.value > 0;
         p.belowLimit = p.counted && e.limit && p.value < *e.limit;
         p.position = r.position;
         positions.append(r.position);

@@ -24,7 +24,8 @@
 //
 // Rules: a series is judged by its mean, rounded to the one decimal the results show, so that a shown mean
 // of 100.0 never fails a limit of 100. Deleted records belong to no series; 15 m values are left out of an RL
-// evaluation (they still count for Qd).
+// evaluation (they still count for Qd), and so is a value of 0, which is how the instruments report a
+// measurement without that value.
 
 #include <QString>
 #include <optional>

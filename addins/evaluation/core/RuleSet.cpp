@@ -62,8 +62,13 @@ std::optional<MarkingRule> readRule(Reader& r, const QJsonValue& value, const QS
     const std::optional<Quantity> quantity = r.named(o, "quantity", path, quantityFromName);
     if (!quantity) r.fail(path + QStringLiteral(".quantity"));
     rule.quantity = quantity.value_or(Quantity::RL);
-    if (const auto from = r.number(o, "minAgeDays", path)) rule.minAgeDays = static_cast<int>(*from);
-    if (const auto to = r.number(o, "maxAgeDays", path)) rule.maxAgeDays = static_cast<int>(*to);
+    // Ages in days; anything beyond a few centuries is a mistake, and would not fit the number it is kept in.
+    for (auto [key, age] :
+         {std::pair{"minAgeDays", &rule.minAgeDays}, std::pair{"maxAgeDays", &rule.maxAgeDays}}) {
+        const std::optional<double> days = r.number(o, key, path);
+        if (days && *days > 100000) r.fail(path + QLatin1Char('.') + QLatin1String(key));
+        if (days && *days <= 100000) *age = static_cast<int>(*days);
+    }
     const QJsonValue classes = o.value(QStringLiteral("classes"));
     if (!classes.isUndefined() && !classes.isArray()) r.fail(path + QStringLiteral(".classes"));
     const QJsonArray list = classes.toArray();
