@@ -55,8 +55,9 @@ struct Instrument {
     Devsim devsim;
     CDriver driver;
     bool start(const QStringList& records) {
-        QStringList arguments{"--short-version", "HRV-F1 2.05", "--long-version",
-                              "Kavell HRV-2100+ Version HRV-F1 2.05 14.03.11", "--serial", "352100417"};
+        QStringList arguments{"--short-version", "HRV-F1 2.05",
+                              "--long-version",  "Kavell HRV-2100+ Version HRV-F1 2.05 14.03.11",
+                              "--serial",        "352100417"};
         if (!devsim.start(arguments + QStringList{"--records"} + records)) return false;
         driver.setComPort(devsim.port());
         driver.setComInitializeTimeoOut(300);
@@ -91,7 +92,9 @@ class TestEvaluationWindow : public QObject {
             proposedReports << proposed;
             return reportChoice;
         };
-        environment->chooseRuleFile = [this](const QString&, const QString&, const QString&) { return ruleChoice; };
+        environment->chooseRuleFile = [this](const QString&, const QString&, const QString&) {
+            return ruleChoice;
+        };
         environment->now = [] { return QDateTime(QDate(2026, 4, 16), QTime(9, 30)); };
         environment->documentsFolder = out.path();
         LumoraEvaluation::AddIn addIn(environment);
@@ -192,7 +195,8 @@ private slots:
     // Records without a colour code take the operator's choice.
     void colourOfRecordsWithoutCode() {
         const QString records = out.filePath("nocolour.json");
-        QVERIFY(writeFile(records, R"({"series": [{"time": "2026-05-02 10:00:00", "texts": {"location": "Kamp"},
+        QVERIFY(
+            writeFile(records, R"({"series": [{"time": "2026-05-02 10:00:00", "texts": {"location": "Kamp"},
             "measurements": [{"time": "2026-05-02 10:01:00", "rl": 90, "qd": 100},
                              {"time": "2026-05-02 10:02:00", "rl": 85, "qd": 100},
                              {"time": "2026-05-02 10:03:00", "rl": 95, "qd": 100}]}]})"));
@@ -270,7 +274,8 @@ private slots:
         QCOMPARE(driver.OpenPort(), OPS_OK);
         delete presenter;
         presenter = new ScriptedMessagePresenter({MessageAnswer::Ok});
-        run(&driver, [](frmMain&) {}, LNG_ENGLISH, false);
+        run(
+            &driver, [](frmMain&) {}, LNG_ENGLISH, false);
         QCOMPARE(presenter->shown.size(), 1);
         // The message says why, in the driver's words.
         QCOMPARE(presenter->shown[0].text, QString("The database could not be read: Timeout"));
@@ -310,8 +315,8 @@ private slots:
                 order << focus->objectName();
                 QTest::keyClick(focus, Qt::Key_Tab);
             }
-            QCOMPARE(order, QStringList({"cboRuleSet", "chkOwnLimit", "grdSeries", "cmdSaveReport", "cmdClose",
-                                         "cboRuleSet"}));
+            QCOMPARE(order, QStringList({"cboRuleSet", "chkOwnLimit", "grdSeries", "cmdSaveReport",
+                                         "cmdClose", "cboRuleSet"}));
             // The mnemonic of the own limit reaches its box.
             QTest::keyClick(&w, Qt::Key_L, Qt::AltModifier);
             QTRY_VERIFY(control<QCheckBox>(w, "chkOwnLimit")->isChecked());
@@ -339,12 +344,14 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         QLocale::setDefault(QLocale(code));
         const auto save = [&](QWidget& w, const QString& name) {
-            QVERIFY(w.grab().save(QDir(folder).filePath(QStringLiteral("evaluation-%1%2.png").arg(code, name))));
+            QVERIFY(
+                w.grab().save(QDir(folder).filePath(QStringLiteral("evaluation-%1%2.png").arg(code, name))));
         };
         {
             // A larger database, taken while its image arrives.
             Devsim devsim;
-            QVERIFY2(devsim.start({"--model", "2600", "--generate", "3000"}), qPrintable(devsim.errorString()));
+            QVERIFY2(devsim.start({"--model", "2600", "--generate", "3000"}),
+                     qPrintable(devsim.errorString()));
             CDriver driver;
             driver.setComPort(devsim.port());
             driver.setComReadTimeOut(5000);
@@ -356,7 +363,8 @@ private slots:
                 taken = true;
                 save(*window, "-reading");
             });
-            run(&driver, [](frmMain&) {}, language);
+            run(
+                &driver, [](frmMain&) {}, language);
             QVERIFY(taken);
         }
         Instrument instrument;

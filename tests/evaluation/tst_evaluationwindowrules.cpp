@@ -24,7 +24,7 @@ SeriesEvaluation judged(int count, double mean, std::optional<double> sd, Verdic
     SeriesEvaluation s;
     s.label = QStringLiteral("2026-04-14T08:12:00");
     s.series.seriesTime = QDateTime(QDate(2026, 4, 14), QTime(8, 12));
-    s.texts = QStringList{QStringLiteral("Arnfeld"), QStringLiteral("B 54"), {}, {}, {}, {},
+    s.texts = QStringList{QStringLiteral("Arnfeld"),         QStringLiteral("B 54"), {}, {}, {}, {},
                           QStringLiteral("Randlinie rechts")};
     s.stats.count = count;
     s.stats.mean = mean;
@@ -48,9 +48,10 @@ private slots:
         QTest::addColumn<QList<int>>("codes");
         QTest::addColumn<QList<bool>>("deleted");
         QTest::addColumn<bool>("matters");
-        QTest::newRow("every record white or yellow") << QList<int>{1, 2, 1} << QList<bool>{false, false, false}
-                                                      << false;
-        QTest::newRow("one without a code") << QList<int>{1, 0, 2} << QList<bool>{false, false, false} << true;
+        QTest::newRow("every record white or yellow")
+            << QList<int>{1, 2, 1} << QList<bool>{false, false, false} << false;
+        QTest::newRow("one without a code")
+            << QList<int>{1, 0, 2} << QList<bool>{false, false, false} << true;
         QTest::newRow("an unknown code") << QList<int>{1, 4} << QList<bool>{false, false} << true;
         QTest::newRow("only a deleted one without") << QList<int>{1, 0} << QList<bool>{false, true} << false;
         QTest::newRow("empty database") << QList<int>{} << QList<bool>{} << false;
@@ -87,7 +88,8 @@ private slots:
         QTest::addColumn<int>("series");
         QTest::addColumn<QString>("enabled");  // rule set, colour, surface, own limit, limit, report
         QTest::newRow("reading") << true << 0 << "en1436-qd" << true << 3 << "000000";
-        QTest::newRow("read, colours from the instrument") << false << 1 << "en1436" << false << 3 << "100101";
+        QTest::newRow("read, colours from the instrument")
+            << false << 1 << "en1436" << false << 3 << "100101";
         QTest::newRow("read, no colour codes, Qd") << false << 0 << "en1436-qd" << false << 3 << "111101";
         QTest::newRow("own limit") << false << 1 << "en1436" << true << 3 << "100111";
         QTest::newRow("no series") << false << 1 << "en1436" << false << 0 << "100100";
@@ -103,8 +105,8 @@ private slots:
         Survey survey;
         survey.records << record(colourCode);
         const std::optional<RuleSet> set = RuleSet::shipped(rules);
-        const ControlStates s = EvaluationWindowRules::controlStates(reading, survey, set ? &*set : nullptr,
-                                                                     ownLimit, series);
+        const ControlStates s =
+            EvaluationWindowRules::controlStates(reading, survey, set ? &*set : nullptr, ownLimit, series);
         QString got;
         for (bool on : {s.ruleSet, s.colour, s.surface, s.ownLimit, s.limitValue, s.saveReport})
             got += on ? QLatin1Char('1') : QLatin1Char('0');
@@ -128,15 +130,38 @@ private slots:
         QTest::addColumn<Verdict>("verdict");
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("English") << int(LNG_ENGLISH) << "en_US" << 10 << Verdict::Pass
-                                 << QStringList{"4/14/26 8:12 AM, Arnfeld, Randlinie rechts", "10", "316.5", "289.0",
-                                                "1,337.3", "20.1", "12.5", "R5", "100.0", "pass"};
+                                 << QStringList{"4/14/26 8:12 AM, Arnfeld, Randlinie rechts",
+                                                "10",
+                                                "316.5",
+                                                "289.0",
+                                                "1,337.3",
+                                                "20.1",
+                                                "12.5",
+                                                "R5",
+                                                "100.0",
+                                                "pass"};
         QTest::newRow("German") << int(LNG_GERMAN) << "de_DE" << 10 << Verdict::Fail
-                                << QStringList{"14.04.26 08:12, Arnfeld, Randlinie rechts", "10", "316,5", "289,0",
-                                               "1.337,3", "20,1", "12,5", "R5", "100,0", "nicht bestanden"};
-        QTest::newRow("French, nothing counted")
-            << int(LNG_FRENCH) << "fr_FR" << 0 << Verdict::None
-            << QStringList{"14/04/2026 08:12, Arnfeld, Randlinie rechts", "0", "", "", "", "20,1", "12,5", "R5",
-                           "100,0", "non évalué"};
+                                << QStringList{"14.04.26 08:12, Arnfeld, Randlinie rechts",
+                                               "10",
+                                               "316,5",
+                                               "289,0",
+                                               "1.337,3",
+                                               "20,1",
+                                               "12,5",
+                                               "R5",
+                                               "100,0",
+                                               "nicht bestanden"};
+        QTest::newRow("French, nothing counted") << int(LNG_FRENCH) << "fr_FR" << 0 << Verdict::None
+                                                 << QStringList{"14/04/2026 08:12, Arnfeld, Randlinie rechts",
+                                                                "0",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "20,1",
+                                                                "12,5",
+                                                                "R5",
+                                                                "100,0",
+                                                                "non évalué"};
     }
     void tableRow() {
         QFETCH(int, language);
@@ -145,8 +170,8 @@ private slots:
         QFETCH(Verdict, verdict);
         QFETCH(QStringList, cells);
         // The mean is shown as it is judged: rounded to one decimal.
-        const SeriesRow row = EvaluationWindowRules::tableRow(judged(count, 316.549, 20.06, verdict), language,
-                                                              QLocale(locale));
+        const SeriesRow row = EvaluationWindowRules::tableRow(judged(count, 316.549, 20.06, verdict),
+                                                              language, QLocale(locale));
         QStringList got = row.cells;
         // Regional date formats differ between Qt's locale data versions only in their spaces.
         got[0].replace(QChar(0x202F), QLatin1Char(' '));
@@ -158,10 +183,14 @@ private slots:
     void twoLineCaption_data() {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("lines");
-        QTest::newRow("short") << "Mean" << "Mean";
-        QTest::newRow("one long word") << "Standardabweichung" << "Standardabweichung";
-        QTest::newRow("two words") << "Standard deviation" << "Standard\ndeviation";
-        QTest::newRow("nearest the middle") << "Unter dem Grenzwert (%)" << "Unter dem\nGrenzwert (%)";
+        QTest::newRow("short") << "Mean"
+                               << "Mean";
+        QTest::newRow("one long word") << "Standardabweichung"
+                                       << "Standardabweichung";
+        QTest::newRow("two words") << "Standard deviation"
+                                   << "Standard\ndeviation";
+        QTest::newRow("nearest the middle") << "Unter dem Grenzwert (%)"
+                                            << "Unter dem\nGrenzwert (%)";
     }
     void twoLineCaption() {
         QFETCH(QString, caption);
@@ -187,7 +216,8 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::newRow("small image") << qint64(512) << qint64(2048) << 2048 << 512;
         QTest::newRow("more than announced") << qint64(3000) << qint64(2048) << 2048 << 2048;
-        QTest::newRow("large image in KiB") << qint64(3LL << 30) << qint64(4LL << 30) << (4 << 20) << (3 << 20);
+        QTest::newRow("large image in KiB")
+            << qint64(3LL << 30) << qint64(4LL << 30) << (4 << 20) << (3 << 20);
         QTest::newRow("nothing announced") << qint64(100) << qint64(0) << 0 << 0;
     }
     void imageProgress() {
@@ -201,7 +231,8 @@ private slots:
     }
 
     void progressTexts() {
-        QCOMPARE(EvaluationWindowRules::imageProgressText(12345, 20000, LNG_GERMAN, QLocale(QStringLiteral("de_DE"))),
+        QCOMPARE(EvaluationWindowRules::imageProgressText(12345, 20000, LNG_GERMAN,
+                                                          QLocale(QStringLiteral("de_DE"))),
                  QString("Datenbank wird gelesen: 12.345 von 20.000 Bytes"));
         QCOMPARE(EvaluationWindowRules::recordProgressText(0, 43, LNG_ENGLISH, QLocale::c()),
                  QString("Reading record 1 of 43"));
@@ -212,13 +243,17 @@ private slots:
         QTest::addColumn<QString>("serial");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("name");
-        QTest::newRow("English") << "/home/a/Documents" << "352100417" << int(LNG_ENGLISH)
+        QTest::newRow("English") << "/home/a/Documents"
+                                 << "352100417" << int(LNG_ENGLISH)
                                  << "/home/a/Documents/Evaluation-352100417-2026-04-16.pdf";
-        QTest::newRow("Italian") << "/tmp" << "352100417" << int(LNG_ITALIAN)
+        QTest::newRow("Italian") << "/tmp"
+                                 << "352100417" << int(LNG_ITALIAN)
                                  << "/tmp/Valutazione-352100417-2026-04-16.pdf";
-        QTest::newRow("serial with a path in it") << "/tmp" << "../x/ 1:2" << int(LNG_GERMAN)
-                                                  << "/tmp/Auswertung-x12-2026-04-16.pdf";
-        QTest::newRow("no serial, no folder") << "" << "" << int(LNG_ENGLISH) << "Evaluation-2026-04-16.pdf";
+        QTest::newRow("serial with a path in it")
+            << "/tmp"
+            << "../x/ 1:2" << int(LNG_GERMAN) << "/tmp/Auswertung-x12-2026-04-16.pdf";
+        QTest::newRow("no serial, no folder") << ""
+                                              << "" << int(LNG_ENGLISH) << "Evaluation-2026-04-16.pdf";
     }
     void defaultReportFileName() {
         QFETCH(QString, folder);
@@ -227,15 +262,19 @@ private slots:
         QFETCH(QString, name);
         Survey survey;
         survey.serialNumber = serial;
-        QCOMPARE(EvaluationWindowRules::defaultReportFileName(folder, survey, QDate(2026, 4, 16), language), name);
+        QCOMPARE(EvaluationWindowRules::defaultReportFileName(folder, survey, QDate(2026, 4, 16), language),
+                 name);
     }
 
     void reportFileName_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("file");
-        QTest::newRow("without extension") << "/tmp/Bericht" << "/tmp/Bericht.pdf";
-        QTest::newRow("with one") << "/tmp/Bericht.PDF" << "/tmp/Bericht.PDF";
-        QTest::newRow("cancelled") << "" << "";
+        QTest::newRow("without extension") << "/tmp/Bericht"
+                                           << "/tmp/Bericht.pdf";
+        QTest::newRow("with one") << "/tmp/Bericht.PDF"
+                                  << "/tmp/Bericht.PDF";
+        QTest::newRow("cancelled") << ""
+                                   << "";
     }
     void reportFileName() {
         QFETCH(QString, chosen);

@@ -113,7 +113,8 @@ bool storeLanguage(qint32 base) {
 }
 
 // The module list's entry of an add-in, found by the caption the add-in gives in the language.
-QListWidgetItem* moduleItem(QListWidget* modules, ClassFactory& factory, const QString& className, qint32 language) {
+QListWidgetItem* moduleItem(QListWidget* modules, ClassFactory& factory, const QString& className,
+                            qint32 language) {
     std::unique_ptr<AddIn> addIn = factory.CreateAddIn(className);
     if (!modules || !addIn) return nullptr;
     addIn->setLanguage(language);
@@ -186,7 +187,8 @@ void takeLanguage(Camera& camera, const QString& configuration, const QString& l
             window.modules()->setCurrentItem(item);
             camera.takeModal([&window] { window.RunModule(); }, QStringLiteral("evaluation"),
                              [](QWidget* dialog) {
-                                 auto* report = dialog->findChild<QPushButton*>(QStringLiteral("cmdSaveReport"));
+                                 auto* report =
+                                     dialog->findChild<QPushButton*>(QStringLiteral("cmdSaveReport"));
                                  return report && report->isEnabled();
                              });
         } else {

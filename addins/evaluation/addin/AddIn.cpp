@@ -6,7 +6,8 @@
 namespace LumoraEvaluation {
 
 AddIn::AddIn(std::shared_ptr<const WindowEnvironment> environment)
-    : AddInBase(evaluationWindowTexts(), EW_CAPTION, EW_DESCRIPTION, QStringLiteral(":/art/ADDIN_EVALUATION.png")),
+    : AddInBase(evaluationWindowTexts(), EW_CAPTION, EW_DESCRIPTION,
+                QStringLiteral(":/art/ADDIN_EVALUATION.png")),
       mEnvironment(std::move(environment)) {}
 
 void AddIn::Run(CDriver* DriverObject) {

@@ -63,8 +63,8 @@ double EvaluationWindowRules::initialOwnLimit(const SurveyEvaluation& evaluation
 
 QStringList EvaluationWindowRules::tableHeader(int language) {
     QStringList header;
-    for (int number : {ET_SERIES, ET_RECORDS, ET_MEAN, ET_MIN, ET_MAX, ET_SD, ET_BELOW_LIMIT, ET_CLASS, ET_LIMIT,
-                       ET_VERDICT})
+    for (int number : {ET_SERIES, ET_RECORDS, ET_MEAN, ET_MIN, ET_MAX, ET_SD, ET_BELOW_LIMIT, ET_CLASS,
+                       ET_LIMIT, ET_VERDICT})
         header << evaluationText(number, language);
     // The share below the limit is a percentage; its cells carry no sign.
     header[6] += QStringLiteral(" (%)");
@@ -77,7 +77,8 @@ QString EvaluationWindowRules::twoLineCaption(const QString& caption) {
     if (caption.size() <= kLongest) return caption;
     // The space nearest the middle, so both lines are about as long.
     qsizetype best = -1;
-    for (qsizetype i = caption.indexOf(QLatin1Char(' ')); i >= 0; i = caption.indexOf(QLatin1Char(' '), i + 1))
+    for (qsizetype i = caption.indexOf(QLatin1Char(' ')); i >= 0;
+         i = caption.indexOf(QLatin1Char(' '), i + 1))
         if (best < 0 || qAbs(caption.size() - 2 * i) < qAbs(caption.size() - 2 * best)) best = i;
     if (best < 0) return caption;
     QString lines = caption;

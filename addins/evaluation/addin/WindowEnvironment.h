@@ -13,7 +13,8 @@ struct WindowEnvironment {
     // Shows the messages; a message box over the window when none is given.
     MessagePresenter* presenter = nullptr;
     // Asks where the report goes (title, proposed file, filter); empty when the operator cancels.
-    std::function<QString(const QString& title, const QString& proposed, const QString& filter)> chooseReportFile;
+    std::function<QString(const QString& title, const QString& proposed, const QString& filter)>
+        chooseReportFile;
     // Asks for a rule file to open (title, folder, filter); empty when the operator cancels.
     std::function<QString(const QString& title, const QString& folder, const QString& filter)> chooseRuleFile;
     // The date and time the report carries.

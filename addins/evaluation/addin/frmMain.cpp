@@ -209,7 +209,8 @@ void frmMain::setCaptions() {
     lblSeries->setText(evaluationWindowText(EW_SERIES, l));
     cmdSaveReport->setText(evaluationWindowText(EW_SAVE_REPORT, l));
     cmdClose->setText(evaluationWindowText(EW_CLOSE, l));
-    for (const RuleSetItem& item : EvaluationWindowRules::shippedRuleSets()) cboRuleSet->addItem(item.name, item.id);
+    for (const RuleSetItem& item : EvaluationWindowRules::shippedRuleSets())
+        cboRuleSet->addItem(item.name, item.id);
     cboRuleSet->addItem(evaluationWindowText(EW_OTHER_RULES, l));
     cboColour->addItems({evaluationText(ET_WHITE, l), evaluationText(ET_YELLOW, l)});
     cboSurface->addItems({evaluationText(ET_ASPHALT, l), evaluationText(ET_CONCRETE, l)});
@@ -264,7 +265,8 @@ void frmMain::readDatabase() {
             pbrRead->setValue(done);
             // Records come from memory once the image is in: the window is drawn now and then only.
             if (done % 50 == 1 || done == count) {
-                lblStatus->setText(EvaluationWindowRules::recordProgressText(done, count, mLanguage, mLocale));
+                lblStatus->setText(
+                    EvaluationWindowRules::recordProgressText(done, count, mLanguage, mLocale));
                 QCoreApplication::processEvents();
             }
             return !mStopReading;
@@ -293,7 +295,8 @@ void frmMain::readDatabase() {
     const int records = int(mSurvey.records.size());
     lblStatus->setText(mEvaluation.series.isEmpty()
                            ? evaluationText(ET_NO_SERIES, mLanguage)
-                           : evaluationWindowText(EW_READ, mLanguage, mLocale.toString(mEvaluation.series.size()),
+                           : evaluationWindowText(EW_READ, mLanguage,
+                                                  mLocale.toString(mEvaluation.series.size()),
                                                   mLocale.toString(records)));
     if (grdSeries->rowCount() > 0) grdSeries->setCurrentCell(0, 0);
     grdSeries->setFocus();
@@ -302,18 +305,21 @@ void frmMain::readDatabase() {
 void frmMain::ruleSetChosen(int index) {
     const QString id = cboRuleSet->itemData(index).toString();
     if (!id.isEmpty()) {
-        if (useRuleSet(id)) mRuleIndex = index;
-        else cboRuleSet->setCurrentIndex(mRuleIndex);
+        if (useRuleSet(id))
+            mRuleIndex = index;
+        else
+            cboRuleSet->setCurrentIndex(mRuleIndex);
         evaluate();
         return;
     }
     // "Other rule file…": the operator's own file joins the list above it.
     const QString folder = mRules && QFileInfo::exists(mRules->id) ? QFileInfo(mRules->id).absolutePath()
                                                                    : mEnvironment.documentsFolder;
-    const QString file = mEnvironment.chooseRuleFile
-                             ? mEnvironment.chooseRuleFile(evaluationWindowText(EW_RULES_TITLE, mLanguage), folder,
-                                                           evaluationWindowText(EW_RULES_FILTER, mLanguage))
-                             : QString();
+    const QString file =
+        mEnvironment.chooseRuleFile
+            ? mEnvironment.chooseRuleFile(evaluationWindowText(EW_RULES_TITLE, mLanguage), folder,
+                                          evaluationWindowText(EW_RULES_FILTER, mLanguage))
+            : QString();
     if (file.isEmpty() || !useRuleSet(file)) {
         cboRuleSet->setCurrentIndex(mRuleIndex);
         return;
@@ -364,7 +370,8 @@ void frmMain::fillTable() {
             if (figureColumn(column)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (column == 0) item->setToolTip(cells.cells[column]);
             if (column == cells.cells.size() - 1 && cells.verdict != Verdict::None) {
-                item->setForeground(cells.verdict == Verdict::Pass ? QColor(0x1B, 0x6B, 0x34) : QColor(0xB0, 0x2A, 0x1E));
+                item->setForeground(cells.verdict == Verdict::Pass ? QColor(0x1B, 0x6B, 0x34)
+                                                                   : QColor(0xB0, 0x2A, 0x1E));
                 QFont bold = item->font();
                 bold.setBold(true);
                 item->setFont(bold);
@@ -392,8 +399,9 @@ void frmMain::showSelectedSeries() {
 }
 
 void frmMain::updateControls() {
-    const ControlStates s = EvaluationWindowRules::controlStates(
-        mReading, mSurvey, mRules ? &*mRules : nullptr, chkOwnLimit->isChecked(), int(mEvaluation.series.size()));
+    const ControlStates s =
+        EvaluationWindowRules::controlStates(mReading, mSurvey, mRules ? &*mRules : nullptr,
+                                             chkOwnLimit->isChecked(), int(mEvaluation.series.size()));
     cboRuleSet->setEnabled(s.ruleSet);
     cboColour->setEnabled(s.colour);
     lblColour->setEnabled(s.colour);
@@ -428,9 +436,10 @@ void frmMain::saveReport() {
     mReportFolder = QFileInfo(file).absolutePath();
     if (!written) {
         // The report names the file in its message where it says why; otherwise the window does.
-        const QString shown = error.contains(QFileInfo(file).fileName())
-                                  ? error
-                                  : evaluationText(ET_ERR_REPORT, mLanguage, QDir::toNativeSeparators(file), error);
+        const QString shown =
+            error.contains(QFileInfo(file).fileName())
+                ? error
+                : evaluationText(ET_ERR_REPORT, mLanguage, QDir::toNativeSeparators(file), error);
         showMessage(ET_ERR_REPORT, shown, MessageIcon::Critical);
         return;
     }
