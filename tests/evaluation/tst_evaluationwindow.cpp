@@ -282,6 +282,50 @@ private slots:
         QCOMPARE(presenter->shown[0].icon, MessageIcon::Critical);
     }
 
+    // Close while the database arrives: the reading stops at its next record and the window goes, silently.
+    void closeWhileReading() {
+        Devsim devsim;
+        QVERIFY2(devsim.start({"--model", "2600", "--generate", "3000"}), qPrintable(devsim.errorString()));
+        CDriver driver;
+        driver.setComPort(devsim.port());
+        driver.setComReadTimeOut(5000);
+        QCOMPARE(driver.OpenPort(), OPS_OK);
+        bool closed = false;
+        int seenRecords = -1;
+        connect(&driver, &CDriver::DatabaseImageProgress, this, [&](qint64, qint64) {
+            auto* window = qobject_cast<frmMain*>(QApplication::activeModalWidget());
+            if (closed || !window) return;
+            closed = true;
+            QVERIFY(window->reading());
+            QVERIFY(!control<QPushButton>(*window, "cmdSaveReport")->isEnabled());
+            QVERIFY(!control<QComboBox>(*window, "cboRuleSet")->isEnabled());
+            control<QPushButton>(*window, "cmdClose")->click();
+            // The window stays until the reading has stopped.
+            QVERIFY(window->isVisible());
+            connect(window, &QDialog::finished, this,
+                    [&seenRecords, window] { seenRecords = int(window->survey().records.size()); });
+        });
+        run(
+            &driver, [](frmMain&) {}, LNG_ENGLISH, false);
+        QVERIFY(closed);
+        QCOMPARE(seenRecords, 0);
+        QCOMPARE(presenter->shown.size(), 0);
+    }
+
+    void emptyDatabase() {
+        const QString records = out.filePath("empty.json");
+        QVERIFY(writeFile(records, R"({"series": []})"));
+        Instrument instrument;
+        QVERIFY2(instrument.start({records}), qPrintable(instrument.devsim.errorString()));
+        run(&instrument.driver, [&](frmMain& w) {
+            QCOMPARE(control<QTableWidget>(w, "grdSeries")->rowCount(), 0);
+            QCOMPARE(control<QLabel>(w, "lblStatus")->text(), QString("The database holds no measurements."));
+            QVERIFY(!control<QPushButton>(w, "cmdSaveReport")->isEnabled());
+            QVERIFY(!control<SeriesPicture>(w, "picChart")->series());
+        });
+        QCOMPARE(presenter->shown.size(), 0);
+    }
+
     // A folder that is not there: the operator is told, and nothing claims the report was written.
     void reportThatCannotBeWritten() {
         Instrument instrument;
