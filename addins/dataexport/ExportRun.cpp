@@ -115,7 +115,11 @@ void ExportRun::exportRecords(ExportResult& result) {
     // and once more before deleting; the records are read from what arrived now.
     {
         const StepClock download(*clock, onRemaining);
+        qint64 reported = -1;
         mSource.pinDatabase([&](qint64 received, qint64 announced) {
+            // Lines that carry no image bytes (the header, the end) bring no news.
+            if (received == reported) return;
+            reported = received;
             if (onDownload) onDownload(received, announced);
             download.progress(received, announced);
         });
