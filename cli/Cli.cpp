@@ -37,7 +37,10 @@ const QList<CliCommand>& commands() {
          false,
          {},
          configCommand},
-        {"update", "check [conn] --url URL [--timeout S] | download --url URL --output FILE [--timeout S]",
+        {"update",
+         "check [conn] --url URL [--timeout S] [--proxy URL] | download --url URL --output FILE [--timeout "
+         "S] "
+         "[--proxy URL]",
          "Ask the update server for newer firmware for the instrument, or download a file from it.", false,
          updateOptions(), updateCommand},
         {"firmware",

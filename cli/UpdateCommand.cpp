@@ -1,5 +1,6 @@
 #include <QObject>
 
+#include "CAppConfig.h"
 #include "CDriver.h"
 #include "Cli.h"
 #include "CliContext.h"
@@ -46,20 +47,38 @@ QList<QCommandLineOption> updateOptions() {
          QStringLiteral("S")},
         {QStringLiteral("output"), QStringLiteral("update download: the file to write."),
          QStringLiteral("FILE")},
+        {QStringLiteral("proxy"),
+         QStringLiteral("update: the proxy to use, http://[USER:PASSWORD@]HOST[:PORT] (default: the stored "
+                        "\"Proxy\" setting, else http_proxy/https_proxy)."),
+         QStringLiteral("URL")},
     };
 }
 
 int updateCommand(CliContext& c, const ConnectionOptions&, const QStringList& args) {
     const QString action = args.value(0);
     if (args.size() != 1 || (action != QLatin1String("check") && action != QLatin1String("download"))) {
-        c.err << "usage: lumora update check [conn] --url URL [--timeout S] | "
-                 "update download --url URL --output FILE [--timeout S]\n";
+        c.err << "usage: lumora update check [conn] --url URL [--timeout S] [--proxy URL] | "
+                 "update download --url URL --output FILE [--timeout S] [--proxy URL]\n";
         return EXIT_USAGE;
     }
     const QString url = c.parser.value(QStringLiteral("url"));
-    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) {
-        c.err << "--url: expected an address beginning with http:// or https://, got \"" << url << "\"\n";
+    // The check adds its own path to the service's address.
+    const QString problem = Firmware::AddressProblem(
+        action == QLatin1String("check") ? url + QStringLiteral("/") : url, c.language);
+    if (!problem.isEmpty()) {
+        c.err << "--url: " << problem << '\n';
         return EXIT_USAGE;
+    }
+    QString proxy = c.parser.value(QStringLiteral("proxy"));
+    const bool proxyGiven = c.parser.isSet(QStringLiteral("proxy"));
+    if (!proxyGiven) {
+        CAppConfig stored;
+        stored.Load();
+        proxy = stored.Proxy();
+    }
+    if (const QString proxyProblem = Firmware::ProxyProblem(proxy, c.language); !proxyProblem.isEmpty()) {
+        c.err << (proxyGiven ? "--proxy: " : "stored setting \"Proxy\": ") << proxyProblem << '\n';
+        return proxyGiven ? EXIT_USAGE : EXIT_FAILED;
     }
     qint32 timeout = 30;
     if (c.parser.isSet(QStringLiteral("timeout"))) {
@@ -73,6 +92,8 @@ int updateCommand(CliContext& c, const ConnectionOptions&, const QStringList& ar
     }
 
     Firmware firmware;
+    firmware.setLanguage(c.language);
+    firmware.setProxy(proxy);
     bool reported = false;
     QObject::connect(&firmware, &Firmware::Error, [&](qint32 number, const QString& description) {
         c.err << "update error " << number << ": " << description << '\n';
@@ -80,19 +101,32 @@ int updateCommand(CliContext& c, const ConnectionOptions&, const QStringList& ar
         reported = true;
     });
     auto silence = [&] {
-        if (!reported) c.err << "no reply from the update server within " << timeout << " s\n";
+        if (!reported) {
+            const QString silent = firmware.SilenceText();
+            if (silent.isEmpty())
+                c.err << "no reply from the update server within " << timeout << " s\n";
+            else
+                c.err << silent << '\n';
+        }
         return EXIT_FAILED;
     };
 
     if (action == QLatin1String("download")) {
         const QString output = c.parser.value(QStringLiteral("output"));
-        const qsizetype hostStart = url.indexOf(QLatin1String("://")) + 3;
-        if (output.isEmpty() || url.indexOf(QLatin1Char('/'), hostStart) < 0) {
+        if (output.isEmpty()) {
             c.err << "update download needs --url http://HOST/PATH and --output FILE\n";
             return EXIT_USAGE;
         }
         QObject::connect(&firmware, &Firmware::DownloadProgress, [&](qint16 percent) {
             c.err << "download: " << percent << "%\n";
+            c.err.flush();
+        });
+        // Without a length announced there is no percentage; the bytes received show the download moves.
+        qint64 shown = 0;
+        QObject::connect(&firmware, &Firmware::BytesReceived, [&](qint64 received, qint64 total) {
+            if (total >= 0 || received < shown + 256 * 1024) return;
+            shown = received;
+            c.err << "download: " << received << " bytes\n";
             c.err.flush();
         });
         return firmware.Download(url, output, nullptr, 0, timeout) ? EXIT_OK : silence();
