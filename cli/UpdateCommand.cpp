@@ -62,9 +62,7 @@ int updateCommand(CliContext& c, const ConnectionOptions&, const QStringList& ar
         return EXIT_USAGE;
     }
     const QString url = c.parser.value(QStringLiteral("url"));
-    // The check adds its own path to the service's address.
-    const QString problem = Firmware::AddressProblem(
-        action == QLatin1String("check") ? url + QStringLiteral("/") : url, c.language);
+    const QString problem = Firmware::AddressProblem(url, c.language, action == QLatin1String("check"));
     if (!problem.isEmpty()) {
         c.err << "--url: " << problem << '\n';
         return EXIT_USAGE;

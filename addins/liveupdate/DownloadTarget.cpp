@@ -24,16 +24,28 @@ bool DownloadTarget::failed(const QString& error) {
 }
 
 bool DownloadTarget::open() {
-    if (QFileInfo(mFileName).isDir()) return failed(QStringLiteral("Is a directory"));
+    const QFileInfo info(mFileName);
+    if (info.isDir()) return failed(QStringLiteral("Is a directory"));
+    if (info.exists() && !info.isFile()) {
+        mDirect = true;
+        mDevice.setFileName(mFileName);
+        return mDevice.open(QIODevice::WriteOnly) || failed(mDevice.errorString());
+    }
     return mTemporary.open() || failed(mTemporary.errorString());
 }
 
 bool DownloadTarget::write(QByteArrayView bytes) {
-    if (mFailed || !mTemporary.isOpen()) return false;
-    return mTemporary.write(bytes.data(), bytes.size()) == bytes.size() || failed(mTemporary.errorString());
+    QFileDevice& file = mDirect ? static_cast<QFileDevice&>(mDevice) : mTemporary;
+    if (mFailed || !file.isOpen()) return false;
+    if (mDirect) mWritten += bytes;
+    return file.write(bytes.data(), bytes.size()) == bytes.size() || failed(file.errorString());
 }
 
 bool DownloadTarget::readBack(QByteArray& bytes) {
+    if (mDirect) {
+        bytes = mWritten;
+        return !mFailed;
+    }
     if (mFailed || !mTemporary.flush()) return failed(mTemporary.errorString());
     const qint64 end = mTemporary.pos();
     if (!mTemporary.seek(0)) return failed(mTemporary.errorString());
@@ -43,6 +55,11 @@ bool DownloadTarget::readBack(QByteArray& bytes) {
 }
 
 bool DownloadTarget::commit() {
+    if (mDirect) {
+        if (mFailed || !mDevice.flush()) return failed(mDevice.errorString());
+        mDevice.close();
+        return mDevice.error() == QFileDevice::NoError || failed(mDevice.errorString());
+    }
     if (mFailed || !mTemporary.isOpen()) return false;
     if (!mTemporary.flush() || mTemporary.error() != QFileDevice::NoError)
         return failed(mTemporary.errorString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QTemporaryFile>
 
@@ -8,7 +9,8 @@
 
 // The file a download goes to: written under a temporary name beside it and put in place only once the
 // download is known to be whole, so a download that fails leaves an earlier file of that name as it was,
-// its content and its permissions. The new file takes over the permissions of the one it replaces.
+// its content and its permissions. The new file takes over the permissions of the one it replaces. A device
+// or pipe named as the file is written directly, since it cannot be replaced.
 class DownloadTarget {
 public:
     explicit DownloadTarget(const QString& fileName);
@@ -37,6 +39,9 @@ private:
 
     QString mFileName;
     QTemporaryFile mTemporary;
+    QFile mDevice;
+    bool mDirect = false;
+    QByteArray mWritten;  // what went to a device, which cannot be read back
     bool mFailed = false;
     QString mError;
 };

@@ -124,15 +124,16 @@ bool Firmware::setProxy(const QString& proxy) {
     return true;
 }
 
-QString Firmware::AddressProblem(const QString& url, qint32 language) {
-    const UpdateAddress address = UpdateAddress::parse(url);
+QString Firmware::AddressProblem(const QString& url, qint32 language, bool serviceAddress) {
+    const UpdateAddress address = UpdateAddress::parse(
+        url, 0, serviceAddress ? UpdateAddress::Form::Service : UpdateAddress::Form::File);
     if (address.problem == UpdateAddress::Problem::None) return {};
     return FStr(updateTexts(), language, 117, url, address.problemText(language));
 }
 
 QString Firmware::ProxyProblem(const QString& proxy, qint32 language) {
     if (proxy.trimmed().isEmpty() || ProxyFactory::fromAddress(proxy)) return {};
-    UpdateAddress address = UpdateAddress::parse(proxy, 0, false);
+    UpdateAddress address = UpdateAddress::parse(proxy, 0, UpdateAddress::Form::Proxy);
     // A proxy is spoken to in plain http.
     if (address.problem == UpdateAddress::Problem::None) address.problem = UpdateAddress::Problem::NotHttp;
     return FStr(updateTexts(), language, 118, proxy, address.problemText(language));

@@ -69,8 +69,10 @@ public:
     // for an address that cannot be used (see ProxyProblem).
     bool setProxy(const QString& proxy);
 
-    // Why an address cannot be fetched, in the language given; empty when it can.
-    static QString AddressProblem(const QString& url, qint32 language = LNG_ENGLISH);
+    // Why an address cannot be fetched, in the language given; empty when it can. A service's address (the
+    // `URL` of CheckForUpdate) needs no path.
+    static QString AddressProblem(const QString& url, qint32 language = LNG_ENGLISH,
+                                  bool serviceAddress = false);
     static QString ProxyProblem(const QString& proxy, qint32 language = LNG_ENGLISH);
 
     // `URL` is the service's base address without a trailing "/". True when the server gave a definite

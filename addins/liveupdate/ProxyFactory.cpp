@@ -68,7 +68,7 @@ bool ProxyFactory::exempted(const QString& host, int port, const QString& noProx
 }
 
 std::optional<QNetworkProxy> ProxyFactory::fromAddress(const QString& address) {
-    const UpdateAddress parsed = UpdateAddress::parse(address, 0, false);
+    const UpdateAddress parsed = UpdateAddress::parse(address, 0, UpdateAddress::Form::Proxy);
     // Qt talks to a proxy in plain text only.
     if (parsed.problem != UpdateAddress::Problem::None || parsed.secure()) return std::nullopt;
     const QUrl& url = parsed.url;

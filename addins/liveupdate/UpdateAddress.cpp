@@ -20,7 +20,7 @@ QByteArray requestText(const QString& text) {
 
 }  // namespace
 
-UpdateAddress UpdateAddress::parse(const QString& text, qint32 defaultPort, bool needsPath) {
+UpdateAddress UpdateAddress::parse(const QString& text, qint32 defaultPort, Form form) {
     UpdateAddress address;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return address;
@@ -30,7 +30,7 @@ UpdateAddress UpdateAddress::parse(const QString& text, qint32 defaultPort, bool
     if (schemeEnd >= 0) {
         scheme = trimmed.left(schemeEnd).toLower();
         rest = trimmed.mid(schemeEnd + 3);
-    } else if (!needsPath) {
+    } else if (form == Form::Proxy) {
         scheme = QStringLiteral("http");
         rest = trimmed;
     }
@@ -68,7 +68,7 @@ UpdateAddress UpdateAddress::parse(const QString& text, qint32 defaultPort, bool
         address.portText = port;
         return address;
     }
-    if (needsPath && path.isEmpty()) {
+    if (form == Form::File && path.isEmpty()) {
         address.problem = Problem::NoPath;
         return address;
     }

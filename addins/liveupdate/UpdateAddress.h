@@ -12,10 +12,12 @@ class LUMORAUPDATE_EXPORT UpdateAddress {
 public:
     enum class Problem { None, Empty, NotHttp, NoHost, BadPort, NoPath };
 
+    // What the address names: a file (a path is needed), the update service (its base address, the path
+    // optional) or a proxy (the scheme optional too: http).
+    enum class Form { File, Service, Proxy };
+
     // `defaultPort` 1 to 65535 stands for an address without its own port; anything else leaves the scheme's.
-    // Without `needsPath`, a bare "scheme://host[:port]" is whole (a proxy's address); there, a text without
-    // scheme is taken as http.
-    static UpdateAddress parse(const QString& text, qint32 defaultPort = 0, bool needsPath = true);
+    static UpdateAddress parse(const QString& text, qint32 defaultPort = 0, Form form = Form::File);
 
     Problem problem = Problem::Empty;
     QString portText;  // the port as written, when it is the problem

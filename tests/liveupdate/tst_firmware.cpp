@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -769,6 +770,21 @@ private slots:
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("old contents"));
+    }
+
+    // A device is written directly (it cannot be replaced), and its failure names the reason.
+    void fullDevice() {
+        if (!QFileInfo::exists("/dev/full")) QSKIP("no /dev/full here");
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply({LoopbackServer::reply(binaryBody(12000))});
+        Firmware firmware;
+        QSignalSpy errorSpy(&firmware, &Firmware::Error);
+        QVERIFY(!firmware.Download(server.url("/x"), "/dev/full", nullptr, 0, kGenerousS));
+        QCOMPARE(errors(errorSpy),
+                 QStringList{QStringLiteral("%1 Cannot write \"/dev/full\": No space left on device")
+                                 .arg(int(Firmware::ERR_FILE))});
+        QVERIFY(!QFileInfo("/dev/full").isFile());
     }
 
     // A handler that starts another download while one runs is turned away; the first completes.
