@@ -133,10 +133,12 @@ QString Firmware::AddressProblem(const QString& url, qint32 language, bool servi
 
 QString Firmware::ProxyProblem(const QString& proxy, qint32 language) {
     if (proxy.trimmed().isEmpty() || ProxyFactory::fromAddress(proxy)) return {};
-    UpdateAddress address = UpdateAddress::parse(proxy, 0, UpdateAddress::Form::Proxy);
+    const UpdateAddress address = UpdateAddress::parse(proxy, 0, UpdateAddress::Form::Proxy);
     // A proxy is spoken to in plain http.
-    if (address.problem == UpdateAddress::Problem::None) address.problem = UpdateAddress::Problem::NotHttp;
-    return FStr(updateTexts(), language, 118, proxy, address.problemText(language));
+    const bool plainOnly =
+        address.problem == UpdateAddress::Problem::None || address.problem == UpdateAddress::Problem::NotHttp;
+    return FStr(updateTexts(), language, 118, proxy,
+                plainOnly ? FStr(updateTexts(), language, 134) : address.problemText(language));
 }
 
 QString Firmware::SilenceText() const {
@@ -444,10 +446,9 @@ bool Firmware::finish(const QString& destination, QByteArray* output) {
         return true;
     }
     // A reset and a close end a reply without a length alike: only a file that shows its own end is known
-    // whole then. A firmware file is checked in any case, since the library reads a damaged chunked body
-    // leniently.
-    const bool lengthKnown = t.contentLength || t.chunked;
-    if (!lengthKnown || DownloadTarget::isFirmwareFile(destination)) {
+    // whole then. A chunked firmware file is checked too, since the library reads a damaged chunk leniently.
+    const bool closeDelimited = !t.contentLength && !t.chunked;
+    if (closeDelimited || (t.chunked && DownloadTarget::isFirmwareFile(destination))) {
         QByteArray bytes;
         if (!t.target->readBack(bytes)) {
             fail(ERR_FILE, text(107, destination, t.target->errorString()));
@@ -455,7 +456,7 @@ bool Firmware::finish(const QString& destination, QByteArray* output) {
         }
         const FirmwareFileProblem problem = DownloadTarget::wholeFirmwareFile(destination, bytes);
         if (!problem.isNone()) {
-            fail(ERR_BAD_REPLY, text(lengthKnown ? 122 : 113, problem.text()));
+            fail(ERR_BAD_REPLY, text(closeDelimited ? 113 : 122, problem.text()));
             return false;
         }
     }

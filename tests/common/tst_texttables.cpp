@@ -4,6 +4,7 @@
 #include "FStr.h"
 #include "Language.h"
 #include "ShellTexts.h"
+#include "UpdateTexts.h"
 
 Q_DECLARE_METATYPE(const TextTable*)
 
@@ -18,6 +19,8 @@ private slots:
         QTest::newRow("driver") << &driverTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH};
         QTest::newRow("shell") << &shellTexts()
                                << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
+        QTest::newRow("update client")
+            << &updateTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
     }
     void sameNumbersInEveryLanguage() {
         QFETCH(const TextTable*, table);

@@ -221,6 +221,10 @@ private slots:
         QVERIFY(!ProxyFactory::fromAddress(QStringLiteral("https://proxy.example:3128")));
         QVERIFY(!ProxyFactory::fromAddress(QStringLiteral("http://proxy.example:70000")));
         QVERIFY(!Firmware::ProxyProblem(QStringLiteral("http://proxy.example:70000")).isEmpty());
+        QCOMPARE(
+            Firmware::ProxyProblem(QStringLiteral("https://proxy.example")),
+            QStringLiteral("The proxy address \"https://proxy.example\" cannot be used: a proxy is spoken to "
+                           "in plain http:// only."));
         QVERIFY(Firmware::ProxyProblem(QStringLiteral("proxy.example:3128")).isEmpty());
         // The user's proxy wins over the environment's.
         QProcessEnvironment env;
