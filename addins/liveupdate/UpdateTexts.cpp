@@ -10,7 +10,9 @@ const TextTable& updateTexts() {
             {
                 {100, "Der Server antwortete „[1]“."},
                 {101, "Die Antwort des Servers ist keine HTTP-Antwort: [1]"},
-                {102, "Der Server hat die Verbindung ohne Antwort geschlossen."},
+                {102,
+                 "Der Server hat die Verbindung ohne HTTP-Antwort geschlossen (er sendete nichts oder etwas, "
+                 "das keine HTTP-Antwort ist)."},
                 {103, "Die Antwort endete nach [1] von [2] Bytes: Die Verbindung wurde unterbrochen."},
                 {104, "Die Antwort endete vor ihrem letzten Block: Die Verbindung wurde unterbrochen."},
                 {105, "Die Antwort ist größer als [1] MiB."},
@@ -65,7 +67,9 @@ const TextTable& updateTexts() {
             {
                 {100, "The server answered \"[1]\"."},
                 {101, "The server's reply is not an HTTP reply: [1]"},
-                {102, "The server closed the connection without a reply."},
+                {102,
+                 "The server closed the connection without an HTTP reply (it sent nothing, or something that "
+                 "is not an HTTP reply)."},
                 {103, "The reply ended after [1] of [2] bytes: the connection was cut."},
                 {104, "The reply ended before its last chunk: the connection was cut."},
                 {105, "The reply is larger than [1] MiB."},
@@ -118,7 +122,10 @@ const TextTable& updateTexts() {
             {
                 {100, "Le serveur a répondu « [1] »."},
                 {101, "La réponse du serveur n'est pas une réponse HTTP : [1]"},
-                {102, "Le serveur a fermé la connexion sans répondre."},
+                {102,
+                 "Le serveur a fermé la connexion sans réponse HTTP (il n'a rien envoyé, ou quelque chose "
+                 "qui "
+                 "n'est pas une réponse HTTP)."},
                 {103, "La réponse s'est arrêtée après [1] octets sur [2] : la connexion a été coupée."},
                 {104, "La réponse s'est arrêtée avant son dernier bloc : la connexion a été coupée."},
                 {105, "La réponse dépasse [1] Mio."},
@@ -175,7 +182,10 @@ const TextTable& updateTexts() {
             {
                 {100, "Il server ha risposto «[1]»."},
                 {101, "La risposta del server non è una risposta HTTP: [1]"},
-                {102, "Il server ha chiuso la connessione senza rispondere."},
+                {102,
+                 "Il server ha chiuso la connessione senza una risposta HTTP (non ha inviato nulla, o "
+                 "qualcosa "
+                 "che non è una risposta HTTP)."},
                 {103, "La risposta si è interrotta dopo [1] di [2] byte: la connessione è stata interrotta."},
                 {104,
                  "La risposta si è interrotta prima del suo ultimo blocco: la connessione è stata "
