@@ -410,15 +410,19 @@ private slots:
         server.setReply({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"}, LoopbackServer::Mode::Stall);
         auto clock = std::make_shared<VirtualClock>();
         qint64 arrival = -1;
+        bool received = false;
         clock->onPump = [&] {
             QCoreApplication::processEvents();
-            // Virtual time stands still until the request has reached the server.
-            if (server.requests.isEmpty())
+            // Virtual time stands still until the body's first bytes have reached the client, however
+            // long a loaded machine takes to carry them there.
+            if (!received)
                 clock->advance(-20);
             else if (arrival < 0)
                 arrival = clock->elapsedMs();
         };
         Firmware firmware(clock);
+        QObject::connect(&firmware, &Firmware::BytesReceived,
+                         [&](qint64 bytes, qint64) { received = bytes > 0; });
         QSignalSpy errorSpy(&firmware, &Firmware::Error);
         QByteArray data;
         QVERIFY(!firmware.Download(server.url("/x"), {}, &data, 0, 60));
