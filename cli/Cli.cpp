@@ -103,7 +103,7 @@ const QList<CliCommand>& commands() {
          "Write the evaluation as a PDF acceptance report with tables, charts and maps.",
          evaluateOptions() + reportOptions(),
          {{"", "", "", Instrument, {QStringLiteral("output")}, {QStringLiteral("json")}}},
-         evaluateFaults,
+         reportFaults,
          reportCommand},
     };
     return list;

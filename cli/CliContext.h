@@ -103,6 +103,7 @@ int evaluateCommand(CliContext& c, const ConnectionOptions& connection, const QS
 QList<QCommandLineOption> evaluateOptions();
 int reportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> reportOptions();
+QStringList reportFaults(const CliContext& c, const CliAction& action);
 // Reads the options evaluate and report share, then the instrument's database, and evaluates it.
 int evaluateInstrument(CliContext& c, const ConnectionOptions& connection, const QStringList& args,
                        SurveyEvaluation& evaluation);

@@ -6,10 +6,23 @@
 #include "ConnectionOptions.h"
 #include "EvaluationReport.h"
 #include "EvaluationTexts.h"
+#include "ExportFileRules.h"
 #include "LumoraVersion.h"
 
 QList<QCommandLineOption> reportOptions() {
-    return {{QStringLiteral("output"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE")}};
+    return {{QStringLiteral("output"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE")},
+            {QStringLiteral("force"), QStringLiteral("Replace an existing file.")}};
+}
+
+QStringList reportFaults(const CliContext& c, const CliAction& action) {
+    QStringList faults = evaluateFaults(c, action);
+    const QString output = c.parser.value(QStringLiteral("output"));
+    if (output.isEmpty()) return faults;  // named as a missing option
+    const QString refusal =
+        ExportFileRules::refusal({QFileInfo(output).absoluteFilePath(), ExportFileRules::Action::Write},
+                                 c.parser.isSet(QStringLiteral("force")), c.language);
+    if (!refusal.isEmpty()) faults << refusal;
+    return faults;
 }
 
 int reportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {

@@ -87,17 +87,20 @@ QList<ExportFileRules::File> ExportFileRules::existingFiles(const ExportOptions&
     return list;
 }
 
-QStringList ExportFileRules::refusals(const ExportOptions& options, bool force, int language) {
+QString ExportFileRules::refusal(const File& file, bool force, int language) {
     const TextTable& t = exportTexts();
+    const QFileInfo info(file.fileName);
+    if (!inTheWay(info)) return {};
+    if (info.isDir()) return FStr(t, language, 435, shown(file.fileName));
+    if (info.exists() && !info.isWritable()) return FStr(t, language, 436, shown(file.fileName));
+    if (!force) return FStr(t, language, file.action == Action::Write ? 433 : 434, shown(file.fileName));
+    return {};
+}
+
+QStringList ExportFileRules::refusals(const ExportOptions& options, bool force, int language) {
     QStringList messages;
-    for (const File& file : existingFiles(options)) {
-        const QFileInfo info(file.fileName);
-        if (info.isDir())
-            messages << FStr(t, language, 435, shown(file.fileName));
-        else if (info.exists() && !info.isWritable())
-            messages << FStr(t, language, 436, shown(file.fileName));
-        else if (!force)
-            messages << FStr(t, language, file.action == Action::Write ? 433 : 434, shown(file.fileName));
+    for (const File& file : files(options)) {
+        if (const QString message = refusal(file, force, language); !message.isEmpty()) messages << message;
     }
     return messages;
 }

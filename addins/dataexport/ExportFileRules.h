@@ -45,6 +45,8 @@ public:
     // Why the export must not start, one message per file in the way: an existing file unless `force`, and
     // always a folder or a write-protected file in a file's place.
     static QStringList refusals(const ExportOptions& options, bool force, int language);
+    // The same for one file any command writes or deletes; empty when nothing stands in its way.
+    static QString refusal(const File& file, bool force, int language);
 
     // Deletes the GPS file an earlier export left beside `fileName`; for once the new measurement file is in
     // place. A folder or a write-protected file stays; a failure is ignored, as nothing depends on it.

@@ -152,6 +152,16 @@ private slots:
             // And its own section.
             QVERIFY2(text.contains("Series " + cells[0]), qPrintable(cells[0]));
         }
+
+        // The report written stays unless the user says to replace it.
+        const QByteArray written = FileContents::bytesOf(pdf);
+        Run again = lumora({"report", "--port", devsim.port(), "--output", pdf});
+        QCOMPARE(again.exitCode, 2);
+        QVERIFY2(again.err.contains("The file " + pdf + " already exists; --force replaces it."),
+                 qPrintable(again.err));
+        QCOMPARE(FileContents::bytesOf(pdf), written);
+        again = lumora({"report", "--port", devsim.port(), "--output", pdf, "--force"});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
     }
 
     // A report that cannot be written says so and fails; nothing is left behind.
