@@ -20,6 +20,7 @@ public:
     // Opens the archive and imports the download; false with the reason in `error`.
     bool keep(QString& error);
     const ArchiveImportResult& result() const { return mResult; }
+    const ArchiveConnection& connection() const { return mConnection; }
 
 private:
     ArchiveConnection mConnection;

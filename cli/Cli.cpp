@@ -105,6 +105,14 @@ const QList<CliCommand>& commands() {
          {{"", "", "", Instrument, {QStringLiteral("output")}, {QStringLiteral("json")}}},
          evaluateFaults,
          reportCommand},
+        {"archive",
+         "Keep every download in the measurement archive (SQLite, or a shared PostgreSQL server) and list it.",
+         archiveOptions(),
+         {{"import", "", "Download the instrument's database into the archive; each record is stored once.",
+           Instrument, {}, {QStringLiteral("json")}},
+          {"list", "", "List the archive's instruments, downloads and series with their counts."}},
+         archiveFaults,
+         archiveCommand},
     };
     return list;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <optional>
 
 #include "CliTexts.h"
 #include "FStr.h"
@@ -15,6 +16,7 @@ class CDriver;
 struct ConnectionOptions;
 struct ShellMessage;
 struct SurveyEvaluation;
+struct ArchiveConnection;
 
 // What a command gets to work with.
 struct CliContext {
@@ -103,6 +105,12 @@ int evaluateCommand(CliContext& c, const ConnectionOptions& connection, const QS
 QList<QCommandLineOption> evaluateOptions();
 int reportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> reportOptions();
+int archiveCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> archiveOptions();
+QStringList archiveFaults(const CliContext& c, const CliAction& action);
+// The archive --archive names, else the stored one, else the user's own; none with a fault when --archive is
+// no connection text.
+std::optional<ArchiveConnection> chosenArchive(const CliContext& c, QStringList* faults = nullptr);
 // Reads the options evaluate and report share, then the instrument's database, and evaluates it.
 int evaluateInstrument(CliContext& c, const ConnectionOptions& connection, const QStringList& args,
                        SurveyEvaluation& evaluation);

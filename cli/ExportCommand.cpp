@@ -1,5 +1,6 @@
 #include <QFileInfo>
 
+#include "ArchiveCopy.h"
 #include "CDriver.h"
 #include "Cli.h"
 #include "CliContext.h"
@@ -9,6 +10,7 @@
 #include "ExportTexts.h"
 #include "FStr.h"
 #include "ProgressBar.h"
+#include "ReadDownload.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ QList<QCommandLineOption> exportOptions() {
         {QStringLiteral("fahrenheit"), QStringLiteral("Temperatures in °F instead of °C.")},
         {QStringLiteral("clear"),
          QStringLiteral("Delete the records from the instrument once every file is safely written.")},
+        {QStringLiteral("archive"),
+         QStringLiteral("With --clear, the archive that keeps a copy before anything is deleted, sqlite:FILE or "
+                        "postgresql://USER@HOST/DB (default: the stored ArchiveConnection, else the user's own)."),
+         QStringLiteral("URL")},
         {QStringLiteral("force"),
          QStringLiteral(
              "Replace existing files, and delete the GPS file of an earlier export beside the output.")},
@@ -68,7 +74,9 @@ QStringList readFormats(const CliContext& c, ExportOptions& options) {
 
 QStringList exportFaults(const CliContext& c, const CliAction&) {
     ExportOptions options;
-    return readFormats(c, options);
+    QStringList faults = readFormats(c, options);
+    if (c.parser.isSet(QStringLiteral("clear"))) chosenArchive(c, &faults);
+    return faults;
 }
 
 int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList&) {
@@ -90,6 +98,15 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     run.onProgress = [&](int done, int count) {
         bar.show(done, count, FStr(exportTexts(), c.language, 354, done, count), remaining);
     };
+    // Records leave the instrument only once the archive holds them.
+    std::optional<ArchiveCopy> copy;
+    if (options.clearAfterwards) {
+        copy.emplace(*chosenArchive(c));
+        readIdentity(driver, copy->download);
+        copy->download.when = SystemClock().now();
+        run.onRecord = [&](int number, const DatabaseRecord& r) { copy->add(archiveRecord(driver, number, r)); };
+        run.keepCopy = [&](QString& error) { return copy->keep(error); };
+    }
     const ExportResult result = run.run();
     bar.end();
     driver.ClosePort();
@@ -104,6 +121,12 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         c.err << cliText(c, CliText::Waypoints, result.waypointFileName) << '\n';
     if (options.clearAfterwards && result.count > 0 && !result.cleared) {
         c.out << text << '\n';
+        if (result.deletionFailure == DeletionFailure::NotKept) {
+            c.err << cliText(c, CliText::ArchiveNotKept, copy->connection().displayText(), result.keepError)
+                  << '\n'
+                  << cliText(c, CliText::NothingDeleted) << '\n';
+            return EXIT_FAILED;
+        }
         if (result.deletionFailure == DeletionFailure::Unchanged)
             c.err << cliText(c, CliText::DeletionUnchanged) << '\n';
         else
