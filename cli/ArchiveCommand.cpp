@@ -3,25 +3,64 @@
 #include <QJsonObject>
 
 #include "Archive.h"
+#include "ArchiveExportSource.h"
 #include "CDriver.h"
 #include "Cli.h"
 #include "CliContext.h"
 #include "CliSettings.h"
 #include "ConnectionOptions.h"
+#include "Evaluation.h"
+#include "EvaluationTable.h"
+#include "EvaluationTexts.h"
+#include "ExportRun.h"
 #include "ExportTexts.h"
 #include "FStr.h"
 #include "ProgressBar.h"
 #include "ReadDownload.h"
 
+namespace {
+
+QString name(const QCommandLineOption& option) { return option.names().last(); }
+
+// Export's and evaluate's own options, which `archive export` and `archive evaluate` take as they are.
+const QStringList kExportOwn{QStringLiteral("output"), QStringLiteral("format"), QStringLiteral("gps"),
+                             QStringLiteral("fahrenheit"), QStringLiteral("force")};
+const QStringList kEvaluateOwn{QStringLiteral("rules"), QStringLiteral("colour"), QStringLiteral("surface"),
+                               QStringLiteral("min")};
+const QStringList kFilter{QStringLiteral("serial"), QStringLiteral("from"), QStringLiteral("to"),
+                          QStringLiteral("location")};
+
+}  // namespace
+
 QList<QCommandLineOption> archiveOptions() {
-    return {
+    QList<QCommandLineOption> options{
         {QStringLiteral("archive"),
          QStringLiteral("The archive, sqlite:FILE or postgresql://USER@HOST/DB (default: the stored "
                         "ArchiveConnection, else archive.sqlite in the user's data folder)."),
          QStringLiteral("URL")},
         {QStringLiteral("json"), QStringLiteral("JSON instead of tab-separated lines.")},
+        {QStringLiteral("serial"), QStringLiteral("Only the instrument with this serial number."),
+         QStringLiteral("N")},
+        {QStringLiteral("from"), QStringLiteral("Only measurements from this day on (YYYY-MM-DD)."),
+         QStringLiteral("DATE")},
+        {QStringLiteral("to"), QStringLiteral("Only measurements up to this day (YYYY-MM-DD)."),
+         QStringLiteral("DATE")},
+        {QStringLiteral("location"), QStringLiteral("Only the series of this location (letter case aside)."),
+         QStringLiteral("TEXT")},
     };
+    for (const QCommandLineOption& o : exportOptions())
+        if (kExportOwn.contains(name(o))) options << o;
+    for (const QCommandLineOption& o : evaluateOptions())
+        if (kEvaluateOwn.contains(name(o))) options << o;
+    return options;
 }
+
+QStringList archiveImportWithout() {
+    return QStringList{QStringLiteral("json")} + kFilter + kExportOwn + kEvaluateOwn;
+}
+QStringList archiveListWithout() { return kFilter + kExportOwn + kEvaluateOwn; }
+QStringList archiveExportWithout() { return QStringList{QStringLiteral("json")} + kEvaluateOwn; }
+QStringList archiveEvaluateWithout() { return kExportOwn; }
 
 std::optional<ArchiveConnection> chosenArchive(const CliContext& c, QStringList* faults) {
     QString text = c.parser.value(QStringLiteral("archive"));
@@ -35,9 +74,39 @@ std::optional<ArchiveConnection> chosenArchive(const CliContext& c, QStringList*
     return connection;
 }
 
-QStringList archiveFaults(const CliContext& c, const CliAction&) {
+namespace {
+
+// The measurements the options choose; a fault for each date that is none.
+ArchiveFilter readFilter(const CliContext& c, QStringList* faults) {
+    ArchiveFilter filter;
+    filter.serialNumber = c.parser.value(QStringLiteral("serial"));
+    filter.location = c.parser.value(QStringLiteral("location"));
+    for (const auto& [option, date] : {std::pair{QStringLiteral("from"), &filter.from},
+                                       std::pair{QStringLiteral("to"), &filter.to}}) {
+        if (!c.parser.isSet(option)) continue;
+        const QString text = c.parser.value(option);
+        *date = QDate::fromString(text, Qt::ISODate);
+        if (!date->isValid() && faults)
+            *faults << cliText(c, CliText::DateExpected, QStringLiteral("--") + option, text);
+    }
+    return filter;
+}
+
+}  // namespace
+
+QStringList archiveFaults(const CliContext& c, const CliAction& action) {
     QStringList faults;
     chosenArchive(c, &faults);
+    const QString form = QString::fromLatin1(action.name);
+    if (form == QLatin1String("export") || form == QLatin1String("evaluate")) readFilter(c, &faults);
+    if (form == QLatin1String("export")) {
+        ExportOptions options;
+        faults += exportFileOptions(c, options);
+    } else if (form == QLatin1String("evaluate")) {
+        EvaluationOptions options;
+        std::optional<RuleSet> rules;
+        faults += evaluationFromOptions(c, options, rules);
+    }
     return faults;
 }
 
@@ -124,6 +193,72 @@ int listCommand(CliContext& c, const ArchiveConnection& where) {
     return EXIT_OK;
 }
 
+// The one instrument the filter leaves; says why on stderr when none or several.
+std::optional<ArchiveDownload> chosenInstrument(CliContext& c, Archive& archive) {
+    const QList<ArchiveDownload> groups = archive.measurements(readFilter(c, nullptr));
+    if (groups.isEmpty()) {
+        c.err << cliText(c, CliText::ArchiveEmpty) << '\n';
+        return std::nullopt;
+    }
+    if (groups.size() > 1) {
+        QStringList serials;
+        for (const ArchiveDownload& g : groups) serials << g.serialNumber;
+        c.err << cliText(c, CliText::ArchiveSeveral, serials.join(QLatin1String(", "))) << '\n';
+        return std::nullopt;
+    }
+    return groups.first();
+}
+
+int exportArchived(CliContext& c, const ArchiveConnection& where) {
+    ExportOptions options;
+    exportFileOptions(c, options);
+    options.celsius = !c.parser.isSet(QStringLiteral("fahrenheit"));
+    options.language = c.language;
+    Archive archive(where);
+    if (!openArchive(c, archive)) return EXIT_FAILED;
+    const std::optional<ArchiveDownload> chosen = chosenInstrument(c, archive);
+    if (!chosen) return EXIT_FAILED;
+    ArchiveExportSource source(*chosen);
+    ExportRun run(source, options);
+    const ExportResult result = run.run();
+    const QString text = ExportRun::resultText(result, c.language).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (result.failure != ExportFailure::None) {
+        c.err << text << '\n';
+        return EXIT_FAILED;
+    }
+    if (result.exported > 0 && !result.waypointFileName.isEmpty())
+        c.err << cliText(c, CliText::Waypoints, result.waypointFileName) << '\n';
+    c.out << text << '\n';
+    return EXIT_OK;
+}
+
+int evaluateArchived(CliContext& c, const ArchiveConnection& where) {
+    EvaluationOptions options;
+    std::optional<RuleSet> rules;
+    if (!evaluationFromOptions(c, options, rules).isEmpty()) return EXIT_USAGE;
+    Archive archive(where);
+    if (!openArchive(c, archive)) return EXIT_FAILED;
+    const std::optional<ArchiveDownload> chosen = chosenInstrument(c, archive);
+    if (!chosen) return EXIT_FAILED;
+    Survey survey;
+    survey.instrument = chosen->device;
+    survey.serialNumber = chosen->serialNumber;
+    survey.firmware = chosen->firmware;
+    for (int i = 0; i < chosen->records.size(); ++i) {
+        const ArchiveRecord& a = chosen->records[i];
+        survey.records << SurveyRecord::fromDatabaseRecord(i, a.record, a.seriesTime, a.is15m);
+    }
+    const SurveyEvaluation evaluation = evaluateSurvey(survey, *rules, options);
+    if (evaluation.series.isEmpty())
+        c.err << evaluationText(ET_NO_SERIES, c.language).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+              << '\n';
+    if (jsonOutput(c))
+        c.out << QString::fromUtf8(evaluationJson(evaluation));
+    else
+        c.out << evaluationTable(evaluation);
+    return EXIT_OK;
+}
+
 }  // namespace
 
 int archiveCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args) {
@@ -131,5 +266,7 @@ int archiveCommand(CliContext& c, const ConnectionOptions& connection, const QSt
     if (!where) return EXIT_USAGE;
     const QString form = args.value(0);
     if (form == QLatin1String("import")) return importCommand(c, connection, *where);
+    if (form == QLatin1String("export")) return exportArchived(c, *where);
+    if (form == QLatin1String("evaluate")) return evaluateArchived(c, *where);
     return listCommand(c, *where);
 }

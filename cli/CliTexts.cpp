@@ -76,6 +76,7 @@ const TextTable& cliTexts() {
             {304, "keine Kopie im Archiv [1]: [2]"},
             {305, "[1]: erwartet ein Datum JJJJ-MM-TT, erhalten \"[2]\""},
             {306, "das Archiv hat keine Messungen für diese Auswahl"},
+            {307, "die Auswahl umfasst mehrere Geräte ([1]); eines mit --serial wählen"},
         });
         t.addLanguage(LNG_ENGLISH, {
             {101, "unknown option [1]"},
@@ -146,6 +147,7 @@ const TextTable& cliTexts() {
             {304, "no copy in the archive [1]: [2]"},
             {305, "[1]: expected a date YYYY-MM-DD, got \"[2]\""},
             {306, "the archive has no measurements for this choice"},
+            {307, "the choice covers several instruments ([1]); choose one with --serial"},
         });
         t.addLanguage(LNG_FRENCH, {
             {101, "option inconnue [1]"},
@@ -216,6 +218,7 @@ const TextTable& cliTexts() {
             {304, "aucune copie dans l'archive [1] : [2]"},
             {305, "[1] : attendu une date AAAA-MM-JJ, reçu « [2] »"},
             {306, "l'archive ne contient aucune mesure pour ce choix"},
+            {307, "le choix comprend plusieurs appareils ([1]) ; en choisir un avec --serial"},
         });
         t.addLanguage(LNG_ITALIAN, {
             {101, "opzione sconosciuta [1]"},
@@ -286,6 +289,7 @@ const TextTable& cliTexts() {
             {304, "nessuna copia nell'archivio [1]: [2]"},
             {305, "[1]: attesa una data AAAA-MM-GG, ricevuto \"[2]\""},
             {306, "l'archivio non contiene misure per questa scelta"},
+            {307, "la scelta comprende più strumenti ([1]); sceglierne uno con --serial"},
         });
         return t;
     }();

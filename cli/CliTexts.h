@@ -77,5 +77,6 @@ enum : int {
     ArchiveNotKept = 304,
     DateExpected = 305,
     ArchiveEmpty = 306,
+    ArchiveSeveral = 307,
 };
 }  // namespace CliText

@@ -72,6 +72,8 @@ QStringList readFormats(const CliContext& c, ExportOptions& options) {
 
 }  // namespace
 
+QStringList exportFileOptions(const CliContext& c, ExportOptions& options) { return readFormats(c, options); }
+
 QStringList exportFaults(const CliContext& c, const CliAction&) {
     ExportOptions options;
     QStringList faults = readFormats(c, options);

@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ArchiveCopy.h"
 #include "CDriver.h"
 #include "ExportAnimation.h"
 #include "ExportTexts.h"
@@ -23,6 +24,7 @@
 #include "LibraryLanguage.h"
 #include "LocalizeForm.h"
 #include "MessagePresenter.h"
+#include "ReadDownload.h"
 #include "StoppableExportSource.h"
 #include "WizardRules.h"
 
@@ -444,6 +446,17 @@ void frmMain::runExport() {
                 lblRecordData->setText(FStr(exportTexts(), mLanguage, 357, received, announced));
             });
         ExportRun run(source, options);
+        // Records leave the instrument only once the archive holds them.
+        std::optional<ArchiveCopy> copy;
+        if (mKeepCopy) {
+            copy.emplace(*ArchiveConnection::parse(ArchiveConnection::defaultText()));
+            readIdentity(*mclsDriver, copy->download);
+            copy->download.when = SystemClock().now();
+            run.onRecord = [&](int number, const DatabaseRecord& r) {
+                copy->add(archiveRecord(*mclsDriver, number, r));
+            };
+            run.keepCopy = [&](QString& error) { return copy->keep(error); };
+        }
         mRemainingShown = false;
         run.onProgress = [&](int done, int count) {
             counting = true;
@@ -483,7 +496,8 @@ void frmMain::finishRun(const ExportResult& result) {
         m.number = outcome.message;
         m.text = outcome.message == 408
                      ? FStr(exportTexts(), mLanguage, 408, result.errorNumber, result.errorDescription)
-                     : FStr(exportTexts(), mLanguage, outcome.message);
+                 : outcome.message == 441 ? FStr(exportTexts(), mLanguage, 441, result.keepError)
+                                          : FStr(exportTexts(), mLanguage, outcome.message);
         m.title = FStr(exportTexts(), mLanguage, 371);
         m.icon = outcome.icon;
         presenter().show(m);
