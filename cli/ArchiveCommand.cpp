@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 
 #include "Archive.h"
 #include "ArchiveExportSource.h"
@@ -17,6 +18,7 @@
 #include "FStr.h"
 #include "ProgressBar.h"
 #include "ReadDownload.h"
+#include "WearTrend.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ const QStringList kEvaluateOwn{QStringLiteral("rules"), QStringLiteral("colour")
                                QStringLiteral("min")};
 const QStringList kFilter{QStringLiteral("serial"), QStringLiteral("from"), QStringLiteral("to"),
                           QStringLiteral("location")};
+const QStringList kTrend{QStringLiteral("trend"), QStringLiteral("applied")};
 
 }  // namespace
 
@@ -48,6 +51,13 @@ QList<QCommandLineOption> archiveOptions() {
         {QStringLiteral("location"), QStringLiteral("Only the series of this location (letter case aside)."),
          QStringLiteral("TEXT")},
     };
+    options << QCommandLineOption(QStringLiteral("trend"),
+                                  QStringLiteral("With evaluate: the wear trend of each location measured in at "
+                                                 "least three surveys, and the day its mean RL reaches the limit."))
+            << QCommandLineOption(QStringLiteral("applied"),
+                                  QStringLiteral("With --trend: the day the marking was applied (YYYY-MM-DD), for "
+                                                 "the trend over the marking's age."),
+                                  QStringLiteral("DATE"));
     for (const QCommandLineOption& o : exportOptions())
         if (kExportOwn.contains(name(o))) options << o;
     for (const QCommandLineOption& o : evaluateOptions())
@@ -56,10 +66,10 @@ QList<QCommandLineOption> archiveOptions() {
 }
 
 QStringList archiveImportWithout() {
-    return QStringList{QStringLiteral("json")} + kFilter + kExportOwn + kEvaluateOwn;
+    return QStringList{QStringLiteral("json")} + kFilter + kExportOwn + kEvaluateOwn + kTrend;
 }
-QStringList archiveListWithout() { return kFilter + kExportOwn + kEvaluateOwn; }
-QStringList archiveExportWithout() { return QStringList{QStringLiteral("json")} + kEvaluateOwn; }
+QStringList archiveListWithout() { return kFilter + kExportOwn + kEvaluateOwn + kTrend; }
+QStringList archiveExportWithout() { return QStringList{QStringLiteral("json")} + kEvaluateOwn + kTrend; }
 QStringList archiveEvaluateWithout() { return kExportOwn; }
 
 std::optional<ArchiveConnection> chosenArchive(const CliContext& c, QStringList* faults) {
@@ -81,8 +91,10 @@ ArchiveFilter readFilter(const CliContext& c, QStringList* faults) {
     ArchiveFilter filter;
     filter.serialNumber = c.parser.value(QStringLiteral("serial"));
     filter.location = c.parser.value(QStringLiteral("location"));
+    QDate applied;
     for (const auto& [option, date] : {std::pair{QStringLiteral("from"), &filter.from},
-                                       std::pair{QStringLiteral("to"), &filter.to}}) {
+                                       std::pair{QStringLiteral("to"), &filter.to},
+                                       std::pair{QStringLiteral("applied"), &applied}}) {
         if (!c.parser.isSet(option)) continue;
         const QString text = c.parser.value(option);
         *date = QDate::fromString(text, Qt::ISODate);
@@ -232,23 +244,79 @@ int exportArchived(CliContext& c, const ArchiveConnection& where) {
     return EXIT_OK;
 }
 
+Survey surveyOf(const ArchiveDownload& group) {
+    Survey survey;
+    survey.instrument = group.device;
+    survey.serialNumber = group.serialNumber;
+    survey.firmware = group.firmware;
+    for (int i = 0; i < group.records.size(); ++i) {
+        const ArchiveRecord& a = group.records[i];
+        survey.records << SurveyRecord::fromDatabaseRecord(i, a.record, a.seriesTime, a.is15m);
+    }
+    return survey;
+}
+
+QString dayText(const std::optional<QDate>& day) { return day ? day->toString(Qt::ISODate) : QString(); }
+
+// Every instrument's series of a location are its surveys, whichever instrument measured them.
+int trendArchived(CliContext& c, Archive& archive, const RuleSet& rules, const EvaluationOptions& options) {
+    const QList<ArchiveDownload> groups = archive.measurements(readFilter(c, nullptr));
+    QMap<QString, QString> names;
+    QMap<QString, QList<WearSurvey>> surveys;
+    QMap<QString, std::pair<QDate, std::optional<double>>> latestLimit;
+    for (const ArchiveDownload& group : groups) {
+        const Survey survey = surveyOf(group);
+        for (const SeriesEvaluation& s : evaluateSurvey(survey, rules, options).series) {
+            if (s.quantity != Quantity::RL || s.stats.count == 0) continue;
+            const QString key = s.texts.value(0).trimmed().toLower();
+            const QDate day = survey.records.value(s.firstRecord).time.date();
+            names.insert(key, s.texts.value(0).trimmed());
+            surveys[key] << WearSurvey{day, judgedMean(s.stats.mean)};
+            if (!latestLimit.contains(key) || latestLimit[key].first <= day) latestLimit[key] = {day, s.limit};
+        }
+    }
+    QDate applied;
+    if (c.parser.isSet(QStringLiteral("applied")))
+        applied = QDate::fromString(c.parser.value(QStringLiteral("applied")), Qt::ISODate);
+    QJsonArray json;
+    const QChar tab(u'\t');
+    if (!jsonOutput(c))
+        c.out << "location\tsurveys\tfirst\tlast\trl-per-year\tlimit\tlimit-reached\tlimit-reached-by-age\n";
+    for (auto it = surveys.cbegin(); it != surveys.cend(); ++it) {
+        const std::optional<WearTrend> t =
+            wearTrend(it.value(), latestLimit[it.key()].second,
+                      applied.isValid() ? std::optional<QDate>(applied) : std::nullopt);
+        if (!t) continue;
+        const QString limit = t->limit ? number7(*t->limit) : QString();
+        if (jsonOutput(c)) {
+            json.append(QJsonObject{{QStringLiteral("location"), names[it.key()]},
+                                    {QStringLiteral("surveys"), int(t->surveys.size())},
+                                    {QStringLiteral("first"), dayText(t->surveys.first().date)},
+                                    {QStringLiteral("last"), dayText(t->surveys.last().date)},
+                                    {QStringLiteral("rlPerYear"), t->perYear},
+                                    {QStringLiteral("limit"), t->limit ? QJsonValue(*t->limit) : QJsonValue()},
+                                    {QStringLiteral("limitReached"), dayText(t->limitReached)},
+                                    {QStringLiteral("limitReachedByAge"), dayText(t->limitReachedByAge)}});
+            continue;
+        }
+        c.out << names[it.key()] << tab << t->surveys.size() << tab << dayText(t->surveys.first().date) << tab
+              << dayText(t->surveys.last().date) << tab << QString::number(t->perYear, 'f', 1) << tab << limit
+              << tab << dayText(t->limitReached) << tab << dayText(t->limitReachedByAge) << '\n';
+    }
+    if (jsonOutput(c)) c.out << QString::fromUtf8(QJsonDocument(json).toJson());
+    return EXIT_OK;
+}
+
 int evaluateArchived(CliContext& c, const ArchiveConnection& where) {
     EvaluationOptions options;
     std::optional<RuleSet> rules;
     if (!evaluationFromOptions(c, options, rules).isEmpty()) return EXIT_USAGE;
     Archive archive(where);
     if (!openArchive(c, archive)) return EXIT_FAILED;
+    if (c.parser.isSet(QStringLiteral("trend"))) return trendArchived(c, archive, *rules, options);
     const std::optional<ArchiveDownload> chosen = chosenInstrument(c, archive);
     if (!chosen) return EXIT_FAILED;
-    Survey survey;
-    survey.instrument = chosen->device;
-    survey.serialNumber = chosen->serialNumber;
-    survey.firmware = chosen->firmware;
-    for (int i = 0; i < chosen->records.size(); ++i) {
-        const ArchiveRecord& a = chosen->records[i];
-        survey.records << SurveyRecord::fromDatabaseRecord(i, a.record, a.seriesTime, a.is15m);
-    }
-    const SurveyEvaluation evaluation = evaluateSurvey(survey, *rules, options);
+    const SurveyEvaluation evaluation = evaluateSurvey(surveyOf(*chosen), *rules, options);
     if (evaluation.series.isEmpty())
         c.err << evaluationText(ET_NO_SERIES, c.language).replace(QLatin1String("\r\n"), QLatin1String("\n"))
               << '\n';
