@@ -515,7 +515,7 @@ const TextTable& exportTexts() {
                 {435, "[1] è una cartella, non un file."},
                 {436, "Il file [1] è protetto da scrittura; non viene né sostituito né eliminato."},
                 {441, "Non è stato possibile conservare le misure nell'archivio; nulla è stato eliminato dallo strumento.\\n[1]"},
-                {442, "Conservare una copia nell'&archivio"},
+                {442, "Conservare una copia nell'arc&hivio"},
                 {501, "Record"},
                 {502, "Data"},
                 {503, "Qd"},

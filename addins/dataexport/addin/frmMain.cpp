@@ -183,6 +183,16 @@ QWidget* frmMain::buildOptionsPage() {
     clearGroup->addButton(optClearDBYes);
     clearGroup->addButton(optClearDBNo);
     clearQuestion->setBuddy(optClearDBYes);
+    // Every export keeps its records in the archive unless the operator says otherwise.
+    chkKeepCopy = new QCheckBox(QStringLiteral("[442]"), page);
+    chkKeepCopy->setObjectName(QStringLiteral("chkKeepCopy"));
+    chkKeepCopy->setChecked(mKeepCopy);
+    auto* keepRow = new QHBoxLayout;
+    keepRow->setContentsMargins(24, 0, 0, 0);
+    keepRow->addWidget(chkKeepCopy);
+    keepRow->addStretch(1);
+    l->addLayout(keepRow);
+    connect(chkKeepCopy, &QCheckBox::toggled, this, [this](bool on) { mKeepCopy = on; });
     l->addSpacing(14);
 
     QLabel* unitQuestion = caption("[347]", page);

@@ -91,6 +91,7 @@ private:
     QLabel* lblGPSDescription;
     QRadioButton* optClearDBYes;
     QRadioButton* optClearDBNo;
+    QCheckBox* chkKeepCopy;
     QRadioButton* optCelsius;
     QRadioButton* optFahrenheit;
     QLabel* lblRecordData;
