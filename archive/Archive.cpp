@@ -22,7 +22,8 @@ const QLatin1String kTimeFormat("yyyy-MM-dd HH:mm:ss.zzz");
 QString numberText(double v) { return QString::number(v, 'g', 9); }
 
 QStringList seriesTexts(const DatabaseRecord& r) {
-    return {r.Location, r.Street, r.Remark, r.Operator, r.km, r.Section, r.Line, r.Direction, r.Typ, r.Standard};
+    return {r.Location, r.Street, r.Remark,    r.Operator, r.km,
+            r.Section,  r.Line,   r.Direction, r.Typ,      r.Standard};
 }
 
 QString digest(const QStringList& parts) {
@@ -30,7 +31,9 @@ QString digest(const QStringList& parts) {
         QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QVariant nullable(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
+QVariant nullable(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+}
 
 // A text never goes in as NULL: the columns hold what the instrument sent, and it sent nothing.
 QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
@@ -59,8 +62,8 @@ QString Archive::recordKey(const QString& serialNumber, const DatabaseRecord& r)
     QStringList parts{serialNumber, timeText(r.DateTime), numberText(r.Qd), numberText(r.RL),
                       QString::number(r.AverageCounter)};
     parts += seriesTexts(r);
-    parts += {r.GPSB, r.GPSL, r.tempC, r.rH, r.Color, r.RL15m, r.Angle, r.CalibColor,
-              r.aux1, r.aux2, r.aux3, r.aux4, r.aux5, r.aux6};
+    parts += {r.GPSB,       r.GPSL, r.tempC, r.rH,   r.Color, r.RL15m, r.Angle,
+              r.CalibColor, r.aux1, r.aux2,  r.aux3, r.aux4,  r.aux5,  r.aux6};
     return digest(parts);
 }
 
@@ -111,7 +114,8 @@ bool Archive::open(int schemaVersion) {
         mError = db.lastError().text();
         return false;
     }
-    if (mConnection.kind == ArchiveConnection::Kind::SQLite && !exec(QStringLiteral("PRAGMA foreign_keys = ON")))
+    if (mConnection.kind == ArchiveConnection::Kind::SQLite &&
+        !exec(QStringLiteral("PRAGMA foreign_keys = ON")))
         return false;
     // The server's notices ("already exists, skipping") are no news to the operator.
     if (mConnection.kind == ArchiveConnection::Kind::PostgreSQL &&
@@ -177,23 +181,26 @@ bool Archive::createFirstVersion() {
         QStringLiteral("CREATE TABLE instruments (id %1, serial_number TEXT NOT NULL UNIQUE, device TEXT NOT "
                        "NULL, firmware TEXT NOT NULL)")
             .arg(id),
-        QStringLiteral("CREATE TABLE downloads (id %1, download_key TEXT NOT NULL UNIQUE, instrument_id BIGINT "
-                       "NOT NULL REFERENCES instruments(id), downloaded_at TEXT NOT NULL, record_count INTEGER "
-                       "NOT NULL, added INTEGER NOT NULL, image_identification BIGINT)")
+        QStringLiteral(
+            "CREATE TABLE downloads (id %1, download_key TEXT NOT NULL UNIQUE, instrument_id BIGINT "
+            "NOT NULL REFERENCES instruments(id), downloaded_at TEXT NOT NULL, record_count INTEGER "
+            "NOT NULL, added INTEGER NOT NULL, image_identification BIGINT)")
             .arg(id),
-        QStringLiteral("CREATE TABLE series (id %1, series_key TEXT NOT NULL UNIQUE, instrument_id BIGINT NOT "
-                       "NULL REFERENCES instruments(id), location TEXT NOT NULL, street TEXT NOT NULL, remark "
-                       "TEXT NOT NULL, operator_name TEXT NOT NULL, km TEXT NOT NULL, section_name TEXT NOT "
-                       "NULL, line_name TEXT NOT NULL, direction TEXT NOT NULL, marking_type TEXT NOT NULL, "
-                       "standard_name TEXT NOT NULL, series_time TEXT NOT NULL)")
+        QStringLiteral(
+            "CREATE TABLE series (id %1, series_key TEXT NOT NULL UNIQUE, instrument_id BIGINT NOT "
+            "NULL REFERENCES instruments(id), location TEXT NOT NULL, street TEXT NOT NULL, remark "
+            "TEXT NOT NULL, operator_name TEXT NOT NULL, km TEXT NOT NULL, section_name TEXT NOT "
+            "NULL, line_name TEXT NOT NULL, direction TEXT NOT NULL, marking_type TEXT NOT NULL, "
+            "standard_name TEXT NOT NULL, series_time TEXT NOT NULL)")
             .arg(id),
-        QStringLiteral("CREATE TABLE measurements (id %1, record_key TEXT NOT NULL UNIQUE, series_id BIGINT NOT "
-                       "NULL REFERENCES series(id), download_id BIGINT NOT NULL REFERENCES downloads(id), "
-                       "measured_at TEXT NOT NULL, qd DOUBLE PRECISION NOT NULL, rl DOUBLE PRECISION NOT NULL, "
-                       "average_counter INTEGER NOT NULL, is_15m INTEGER, gpsb TEXT NOT NULL, gpsl TEXT NOT "
-                       "NULL, temp_c TEXT NOT NULL, rh TEXT NOT NULL, color TEXT NOT NULL, rl15m TEXT NOT NULL, "
-                       "angle TEXT NOT NULL, calib_color TEXT NOT NULL, aux1 TEXT NOT NULL, aux2 TEXT NOT NULL, "
-                       "aux3 TEXT NOT NULL, aux4 TEXT NOT NULL, aux5 TEXT NOT NULL, aux6 TEXT NOT NULL)")
+        QStringLiteral(
+            "CREATE TABLE measurements (id %1, record_key TEXT NOT NULL UNIQUE, series_id BIGINT NOT "
+            "NULL REFERENCES series(id), download_id BIGINT NOT NULL REFERENCES downloads(id), "
+            "measured_at TEXT NOT NULL, qd DOUBLE PRECISION NOT NULL, rl DOUBLE PRECISION NOT NULL, "
+            "average_counter INTEGER NOT NULL, is_15m INTEGER, gpsb TEXT NOT NULL, gpsl TEXT NOT "
+            "NULL, temp_c TEXT NOT NULL, rh TEXT NOT NULL, color TEXT NOT NULL, rl15m TEXT NOT NULL, "
+            "angle TEXT NOT NULL, calib_color TEXT NOT NULL, aux1 TEXT NOT NULL, aux2 TEXT NOT NULL, "
+            "aux3 TEXT NOT NULL, aux4 TEXT NOT NULL, aux5 TEXT NOT NULL, aux6 TEXT NOT NULL)")
             .arg(id),
     };
     for (const QString& s : statements)
@@ -283,9 +290,10 @@ ArchiveImportResult Archive::importOnce(const ArchiveDownload& download) {
     if (!begin()) return fail(nullptr);
 
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO instruments (serial_number, device, firmware) VALUES (?, ?, ?) ON "
-                             "CONFLICT (serial_number) DO UPDATE SET device = excluded.device, firmware = "
-                             "excluded.firmware"));
+    q.prepare(
+        QStringLiteral("INSERT INTO instruments (serial_number, device, firmware) VALUES (?, ?, ?) ON "
+                       "CONFLICT (serial_number) DO UPDATE SET device = excluded.device, firmware = "
+                       "excluded.firmware"));
     q.addBindValue(text(download.serialNumber));
     q.addBindValue(text(download.device));
     q.addBindValue(text(download.firmware));
@@ -299,7 +307,8 @@ ArchiveImportResult Archive::importOnce(const ArchiveDownload& download) {
     QSqlQuery insertSeries(db);
     insertSeries.prepare(QStringLiteral(
         "INSERT INTO series (series_key, instrument_id, location, street, remark, operator_name, km, "
-        "section_name, line_name, direction, marking_type, standard_name, series_time) VALUES (?, ?, ?, ?, ?, "
+        "section_name, line_name, direction, marking_type, standard_name, series_time) VALUES (?, ?, ?, ?, "
+        "?, "
         "?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (series_key) DO NOTHING"));
     QSqlQuery findSeries(db);
     findSeries.prepare(QStringLiteral("SELECT id FROM series WHERE series_key = ?"));
@@ -315,9 +324,10 @@ ArchiveImportResult Archive::importOnce(const ArchiveDownload& download) {
         findSeries.finish();
     }
 
-    q.prepare(QStringLiteral("INSERT INTO downloads (download_key, instrument_id, downloaded_at, record_count, "
-                             "added, image_identification) VALUES (?, ?, ?, ?, 0, ?) ON CONFLICT (download_key) "
-                             "DO NOTHING"));
+    q.prepare(
+        QStringLiteral("INSERT INTO downloads (download_key, instrument_id, downloaded_at, record_count, "
+                       "added, image_identification) VALUES (?, ?, ?, ?, 0, ?) ON CONFLICT (download_key) "
+                       "DO NOTHING"));
     q.addBindValue(downloadKey);
     q.addBindValue(instrument);
     q.addBindValue(text(download.when.toString(Qt::ISODate)));
@@ -334,8 +344,10 @@ ArchiveImportResult Archive::importOnce(const ArchiveDownload& download) {
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
         "INSERT INTO measurements (record_key, series_id, download_id, measured_at, qd, rl, average_counter, "
-        "is_15m, gpsb, gpsl, temp_c, rh, color, rl15m, angle, calib_color, aux1, aux2, aux3, aux4, aux5, aux6, "
-        "latitude, longitude) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "is_15m, gpsb, gpsl, temp_c, rh, color, rl15m, angle, calib_color, aux1, aux2, aux3, aux4, aux5, "
+        "aux6, "
+        "latitude, longitude) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?) "
         "ON CONFLICT (record_key) DO NOTHING"));
     for (const Row& row : rows) {
         const DatabaseRecord& r = row.record->record;
@@ -344,14 +356,30 @@ ArchiveImportResult Archive::importOnce(const ArchiveDownload& download) {
         const bool located = latitude && longitude && (*latitude != 0 || *longitude != 0);
         int i = 0;
         for (const QVariant& v :
-             {QVariant(row.key), QVariant(seriesIds.value(row.seriesKey)), QVariant(downloadId),
-              text(timeText(r.DateTime)), QVariant(double(r.Qd)), QVariant(double(r.RL)),
+             {QVariant(row.key),
+              QVariant(seriesIds.value(row.seriesKey)),
+              QVariant(downloadId),
+              text(timeText(r.DateTime)),
+              QVariant(double(r.Qd)),
+              QVariant(double(r.RL)),
               QVariant(r.AverageCounter),
               row.record->is15m ? QVariant(int(*row.record->is15m)) : QVariant(QMetaType(QMetaType::Int)),
-              text(r.GPSB), text(r.GPSL), text(r.tempC), text(r.rH), text(r.Color),
-              text(r.RL15m), text(r.Angle), text(r.CalibColor), text(r.aux1), text(r.aux2),
-              text(r.aux3), text(r.aux4), text(r.aux5), text(r.aux6),
-              nullable(located ? latitude : std::nullopt), nullable(located ? longitude : std::nullopt)})
+              text(r.GPSB),
+              text(r.GPSL),
+              text(r.tempC),
+              text(r.rH),
+              text(r.Color),
+              text(r.RL15m),
+              text(r.Angle),
+              text(r.CalibColor),
+              text(r.aux1),
+              text(r.aux2),
+              text(r.aux3),
+              text(r.aux4),
+              text(r.aux5),
+              text(r.aux6),
+              nullable(located ? latitude : std::nullopt),
+              nullable(located ? longitude : std::nullopt)})
             insert.bindValue(i++, v);
         if (!insert.exec()) return fail(&insert);
         if (insert.numRowsAffected() > 0)
@@ -383,23 +411,26 @@ int Archive::measurementCount() {
 QList<ArchivedInstrument> Archive::instruments() {
     QList<ArchivedInstrument> list;
     QSqlQuery q(database());
-    q.exec(QStringLiteral("SELECT i.serial_number, i.device, i.firmware, (SELECT COUNT(*) FROM measurements m "
-                          "JOIN series s ON m.series_id = s.id WHERE s.instrument_id = i.id) FROM instruments i "
-                          "ORDER BY i.serial_number"));
+    q.exec(
+        QStringLiteral("SELECT i.serial_number, i.device, i.firmware, (SELECT COUNT(*) FROM measurements m "
+                       "JOIN series s ON m.series_id = s.id WHERE s.instrument_id = i.id) FROM instruments i "
+                       "ORDER BY i.serial_number"));
     while (q.next())
-        list.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
+        list.append(
+            {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
     return list;
 }
 
 QList<ArchivedDownload> Archive::downloads() {
     QList<ArchivedDownload> list;
     QSqlQuery q(database());
-    q.exec(QStringLiteral("SELECT i.serial_number, d.downloaded_at, d.record_count, d.added, "
-                          "d.image_identification FROM downloads d JOIN instruments i ON d.instrument_id = i.id "
-                          "ORDER BY d.downloaded_at, d.id"));
+    q.exec(
+        QStringLiteral("SELECT i.serial_number, d.downloaded_at, d.record_count, d.added, "
+                       "d.image_identification FROM downloads d JOIN instruments i ON d.instrument_id = i.id "
+                       "ORDER BY d.downloaded_at, d.id"));
     while (q.next()) {
-        ArchivedDownload d{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(),
-                           std::nullopt};
+        ArchivedDownload d{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(),
+                           q.value(3).toInt(), std::nullopt};
         if (!q.value(4).isNull()) d.imageIdentification = q.value(4).toLongLong();
         list.append(d);
     }
@@ -413,7 +444,8 @@ QList<ArchivedSeries> Archive::series() {
         "SELECT i.serial_number, s.location, s.street, s.remark, s.operator_name, s.km, s.section_name, "
         "s.line_name, s.direction, s.marking_type, s.standard_name, s.series_time, MIN(m.measured_at), "
         "MAX(m.measured_at), COUNT(m.id) FROM series s JOIN instruments i ON s.instrument_id = i.id JOIN "
-        "measurements m ON m.series_id = s.id GROUP BY i.serial_number, s.id, s.location, s.street, s.remark, "
+        "measurements m ON m.series_id = s.id GROUP BY i.serial_number, s.id, s.location, s.street, "
+        "s.remark, "
         "s.operator_name, s.km, s.section_name, s.line_name, s.direction, s.marking_type, s.standard_name, "
         "s.series_time ORDER BY MIN(m.measured_at), s.id"));
     while (q.next()) {
@@ -431,8 +463,10 @@ QList<ArchivedSeries> Archive::series() {
 
 QList<ArchiveDownload> Archive::measurements(const ArchiveFilter& filter) {
     QString sql = QStringLiteral(
-        "SELECT i.serial_number, i.device, i.firmware, s.location, s.street, s.remark, s.operator_name, s.km, "
-        "s.section_name, s.line_name, s.direction, s.marking_type, s.standard_name, s.series_time, m.measured_at, "
+        "SELECT i.serial_number, i.device, i.firmware, s.location, s.street, s.remark, s.operator_name, "
+        "s.km, "
+        "s.section_name, s.line_name, s.direction, s.marking_type, s.standard_name, s.series_time, "
+        "m.measured_at, "
         "m.qd, m.rl, m.average_counter, m.is_15m, m.gpsb, m.gpsl, m.temp_c, m.rh, m.color, m.rl15m, m.angle, "
         "m.calib_color, m.aux1, m.aux2, m.aux3, m.aux4, m.aux5, m.aux6 FROM measurements m JOIN series s ON "
         "m.series_id = s.id JOIN instruments i ON s.instrument_id = i.id WHERE 1 = 1");
@@ -474,8 +508,8 @@ QList<ArchiveDownload> Archive::measurements(const ArchiveFilter& filter) {
         }
         ArchiveRecord a;
         DatabaseRecord& r = a.record;
-        QString* texts[] = {&r.Location, &r.Street, &r.Remark, &r.Operator, &r.km,
-                            &r.Section,  &r.Line,   &r.Direction, &r.Typ,   &r.Standard};
+        QString* texts[] = {&r.Location, &r.Street, &r.Remark,    &r.Operator, &r.km,
+                            &r.Section,  &r.Line,   &r.Direction, &r.Typ,      &r.Standard};
         for (int i = 0; i < 10; ++i) *texts[i] = q.value(3 + i).toString();
         a.seriesTime = QDateTime::fromString(q.value(13).toString(), kTimeFormat);
         r.DateTime = QDateTime::fromString(q.value(14).toString(), kTimeFormat);
@@ -483,8 +517,8 @@ QList<ArchiveDownload> Archive::measurements(const ArchiveFilter& filter) {
         r.RL = q.value(16).toFloat();
         r.AverageCounter = q.value(17).toInt();
         if (!q.value(18).isNull()) a.is15m = q.value(18).toInt() != 0;
-        QString* fields[] = {&r.GPSB, &r.GPSL, &r.tempC, &r.rH,   &r.Color, &r.RL15m, &r.Angle,
-                             &r.CalibColor, &r.aux1, &r.aux2, &r.aux3, &r.aux4, &r.aux5, &r.aux6};
+        QString* fields[] = {&r.GPSB,       &r.GPSL, &r.tempC, &r.rH,   &r.Color, &r.RL15m, &r.Angle,
+                             &r.CalibColor, &r.aux1, &r.aux2,  &r.aux3, &r.aux4,  &r.aux5,  &r.aux6};
         for (int i = 0; i < 14; ++i) *fields[i] = q.value(19 + i).toString();
         groups.last().records.append(a);
     }

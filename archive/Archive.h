@@ -32,7 +32,7 @@ struct ArchivedSeries {
 // Which archived measurements a command asks for; empty fields ask for all.
 struct ArchiveFilter {
     QString serialNumber;
-    QDate from, to;  // both days included
+    QDate from, to;    // both days included
     QString location;  // the series' location, letter case aside
 };
 

@@ -21,7 +21,7 @@ struct ArchiveConnection {
     // None when the text is neither form; `message` says why (English, for the log and the tests; the
     // command line presents its own text).
     static std::optional<ArchiveConnection> parse(const QString& text, QString* message = nullptr);
-    // The embedded archive: a file in LUMORA_SETTINGS_DIR when that is set (tests, portable installs), else in
-    // the user's data folder.
+    // The embedded archive: a file in LUMORA_SETTINGS_DIR when that is set (tests, portable installs), else
+    // in the user's data folder.
     static QString defaultText();
 };

@@ -10,8 +10,8 @@
 // One record as it goes into the archive: what the instrument hands out, and what its record cache adds.
 struct ArchiveRecord {
     DatabaseRecord record;
-    QDateTime seriesTime;        // the series header's time; invalid where the firmware has none
-    std::optional<bool> is15m;   // from the record cache where there is one
+    QDateTime seriesTime;       // the series header's time; invalid where the firmware has none
+    std::optional<bool> is15m;  // from the record cache where there is one
 };
 
 // One download of an instrument's database.

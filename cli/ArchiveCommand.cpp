@@ -51,13 +51,15 @@ QList<QCommandLineOption> archiveOptions() {
         {QStringLiteral("location"), QStringLiteral("Only the series of this location (letter case aside)."),
          QStringLiteral("TEXT")},
     };
-    options << QCommandLineOption(QStringLiteral("trend"),
-                                  QStringLiteral("With evaluate: the wear trend of each location measured in at "
-                                                 "least three surveys, and the day its mean RL reaches the limit."))
-            << QCommandLineOption(QStringLiteral("applied"),
-                                  QStringLiteral("With --trend: the day the marking was applied (YYYY-MM-DD), for "
-                                                 "the trend over the marking's age."),
-                                  QStringLiteral("DATE"));
+    options << QCommandLineOption(
+                   QStringLiteral("trend"),
+                   QStringLiteral("With evaluate: the wear trend of each location measured in at "
+                                  "least three surveys, and the day its mean RL reaches the limit."))
+            << QCommandLineOption(
+                   QStringLiteral("applied"),
+                   QStringLiteral("With --trend: the day the marking was applied (YYYY-MM-DD), for "
+                                  "the trend over the marking's age."),
+                   QStringLiteral("DATE"));
     for (const QCommandLineOption& o : exportOptions())
         if (kExportOwn.contains(name(o))) options << o;
     for (const QCommandLineOption& o : evaluateOptions())
@@ -92,9 +94,9 @@ ArchiveFilter readFilter(const CliContext& c, QStringList* faults) {
     filter.serialNumber = c.parser.value(QStringLiteral("serial"));
     filter.location = c.parser.value(QStringLiteral("location"));
     QDate applied;
-    for (const auto& [option, date] : {std::pair{QStringLiteral("from"), &filter.from},
-                                       std::pair{QStringLiteral("to"), &filter.to},
-                                       std::pair{QStringLiteral("applied"), &applied}}) {
+    for (const auto& [option, date] :
+         {std::pair{QStringLiteral("from"), &filter.from}, std::pair{QStringLiteral("to"), &filter.to},
+          std::pair{QStringLiteral("applied"), &applied}}) {
         if (!c.parser.isSet(option)) continue;
         const QString text = c.parser.value(option);
         *date = QDate::fromString(text, Qt::ISODate);
@@ -197,11 +199,11 @@ int listCommand(CliContext& c, const ArchiveConnection& where) {
         c.out << "instrument" << tab << x.serialNumber << tab << x.device << tab << x.firmware << tab
               << x.measurements << '\n';
     for (const ArchivedDownload& x : downloads)
-        c.out << "download" << tab << x.serialNumber << tab << x.when << tab << x.recordCount << tab << x.added
-              << '\n';
+        c.out << "download" << tab << x.serialNumber << tab << x.when << tab << x.recordCount << tab
+              << x.added << '\n';
     for (const ArchivedSeries& x : series)
-        c.out << "series" << tab << x.serialNumber << tab << x.texts.value(0) << tab << x.texts.value(1) << tab
-              << x.first << tab << x.last << tab << x.measurements << '\n';
+        c.out << "series" << tab << x.serialNumber << tab << x.texts.value(0) << tab << x.texts.value(1)
+              << tab << x.first << tab << x.last << tab << x.measurements << '\n';
     return EXIT_OK;
 }
 
@@ -233,7 +235,8 @@ int exportArchived(CliContext& c, const ArchiveConnection& where) {
     ArchiveExportSource source(*chosen);
     ExportRun run(source, options);
     const ExportResult result = run.run();
-    const QString text = ExportRun::resultText(result, c.language).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString text =
+        ExportRun::resultText(result, c.language).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (result.failure != ExportFailure::None) {
         c.err << text << '\n';
         return EXIT_FAILED;
@@ -272,7 +275,8 @@ int trendArchived(CliContext& c, Archive& archive, const RuleSet& rules, const E
             const QDate day = survey.records.value(s.firstRecord).time.date();
             names.insert(key, s.texts.value(0).trimmed());
             surveys[key] << WearSurvey{day, judgedMean(s.stats.mean)};
-            if (!latestLimit.contains(key) || latestLimit[key].first <= day) latestLimit[key] = {day, s.limit};
+            if (!latestLimit.contains(key) || latestLimit[key].first <= day)
+                latestLimit[key] = {day, s.limit};
         }
     }
     QDate applied;
@@ -289,14 +293,15 @@ int trendArchived(CliContext& c, Archive& archive, const RuleSet& rules, const E
         if (!t) continue;
         const QString limit = t->limit ? number7(*t->limit) : QString();
         if (jsonOutput(c)) {
-            json.append(QJsonObject{{QStringLiteral("location"), names[it.key()]},
-                                    {QStringLiteral("surveys"), int(t->surveys.size())},
-                                    {QStringLiteral("first"), dayText(t->surveys.first().date)},
-                                    {QStringLiteral("last"), dayText(t->surveys.last().date)},
-                                    {QStringLiteral("rlPerYear"), t->perYear},
-                                    {QStringLiteral("limit"), t->limit ? QJsonValue(*t->limit) : QJsonValue()},
-                                    {QStringLiteral("limitReached"), dayText(t->limitReached)},
-                                    {QStringLiteral("limitReachedByAge"), dayText(t->limitReachedByAge)}});
+            json.append(
+                QJsonObject{{QStringLiteral("location"), names[it.key()]},
+                            {QStringLiteral("surveys"), int(t->surveys.size())},
+                            {QStringLiteral("first"), dayText(t->surveys.first().date)},
+                            {QStringLiteral("last"), dayText(t->surveys.last().date)},
+                            {QStringLiteral("rlPerYear"), t->perYear},
+                            {QStringLiteral("limit"), t->limit ? QJsonValue(*t->limit) : QJsonValue()},
+                            {QStringLiteral("limitReached"), dayText(t->limitReached)},
+                            {QStringLiteral("limitReachedByAge"), dayText(t->limitReachedByAge)}});
             continue;
         }
         c.out << names[it.key()] << tab << t->surveys.size() << tab << dayText(t->surveys.first().date) << tab

@@ -122,7 +122,8 @@ std::optional<ArchiveConnection> chosenArchive(const CliContext& c, QStringList*
 // The export's files and formats from export's options (--output, --format, --gps, --force); the faults.
 QStringList exportFileOptions(const CliContext& c, ExportOptions& options);
 // The evaluation and its rule set from evaluate's options; the faults.
-QStringList evaluationFromOptions(const CliContext& c, EvaluationOptions& options, std::optional<RuleSet>& rules);
+QStringList evaluationFromOptions(const CliContext& c, EvaluationOptions& options,
+                                  std::optional<RuleSet>& rules);
 // Reads the options evaluate and report share, then the instrument's database, and evaluates it.
 int evaluateInstrument(CliContext& c, const ConnectionOptions& connection, const QStringList& args,
                        SurveyEvaluation& evaluation);

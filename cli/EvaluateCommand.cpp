@@ -73,7 +73,8 @@ QStringList readEvaluationOptions(const CliContext& c, EvaluationOptions& option
 
 }  // namespace
 
-QStringList evaluationFromOptions(const CliContext& c, EvaluationOptions& options, std::optional<RuleSet>& rules) {
+QStringList evaluationFromOptions(const CliContext& c, EvaluationOptions& options,
+                                  std::optional<RuleSet>& rules) {
     return readEvaluationOptions(c, options, rules);
 }
 

@@ -29,8 +29,9 @@ QList<QCommandLineOption> exportOptions() {
         {QStringLiteral("clear"),
          QStringLiteral("Delete the records from the instrument once every file is safely written.")},
         {QStringLiteral("archive"),
-         QStringLiteral("With --clear, the archive that keeps a copy before anything is deleted, sqlite:FILE or "
-                        "postgresql://USER@HOST/DB (default: the stored ArchiveConnection, else the user's own)."),
+         QStringLiteral(
+             "With --clear, the archive that keeps a copy before anything is deleted, sqlite:FILE or "
+             "postgresql://USER@HOST/DB (default: the stored ArchiveConnection, else the user's own)."),
          QStringLiteral("URL")},
         {QStringLiteral("force"),
          QStringLiteral(
@@ -106,7 +107,9 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         copy.emplace(*chosenArchive(c));
         readIdentity(driver, copy->download);
         copy->download.when = SystemClock().now();
-        run.onRecord = [&](int number, const DatabaseRecord& r) { copy->add(archiveRecord(driver, number, r)); };
+        run.onRecord = [&](int number, const DatabaseRecord& r) {
+            copy->add(archiveRecord(driver, number, r));
+        };
         run.keepCopy = [&](QString& error) { return copy->keep(error); };
     }
     const ExportResult result = run.run();

@@ -42,8 +42,8 @@ struct ExportResult {
     DeletionFailure deletionFailure = DeletionFailure::None;
     int deleted = 0;  // records known to be deleted from the instrument
     QString waypointFileName;
-    bool kept = false;      // keepCopy took the records
-    QString keepError;      // why keepCopy did not
+    bool kept = false;  // keepCopy took the records
+    QString keepError;  // why keepCopy did not
 };
 
 // One export: reads every record, writes the measurement file and the optional GPS file, and deletes the

@@ -29,7 +29,8 @@ inline ArchiveRecord archiveFixtureRecord(int n) {
     return a;
 }
 
-inline ArchiveDownload archiveFixture(int first, int count, const QString& serial = QStringLiteral("352100101")) {
+inline ArchiveDownload archiveFixture(int first, int count,
+                                      const QString& serial = QStringLiteral("352100101")) {
     ArchiveDownload d;
     d.serialNumber = serial;
     d.device = QStringLiteral("HRV 2600");

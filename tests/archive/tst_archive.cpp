@@ -69,14 +69,24 @@ private slots:
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("database");
-        QTest::newRow("sqlite") << "sqlite:/tmp/a.sqlite" << true << "QSQLITE" << "" << "";
+        QTest::newRow("sqlite") << "sqlite:/tmp/a.sqlite" << true << "QSQLITE"
+                                << ""
+                                << "";
         QTest::newRow("server") << "postgresql://survey@db.example:5433/roads" << true << "QPSQL"
-                                << "db.example" << "roads";
+                                << "db.example"
+                                << "roads";
         QTest::newRow("socket folder") << "postgresql://survey@/roads?host=/run/postgresql" << true << "QPSQL"
-                                       << "/run/postgresql" << "roads";
-        QTest::newRow("no database") << "postgresql://survey@host" << false << "" << "" << "";
-        QTest::newRow("other scheme") << "mysql://x/y" << false << "" << "" << "";
-        QTest::newRow("empty sqlite") << "sqlite:" << false << "" << "" << "";
+                                       << "/run/postgresql"
+                                       << "roads";
+        QTest::newRow("no database") << "postgresql://survey@host" << false << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("other scheme") << "mysql://x/y" << false << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("empty sqlite") << "sqlite:" << false << ""
+                                      << ""
+                                      << "";
     }
     void connectionTexts() {
         QFETCH(QString, text);
@@ -94,7 +104,8 @@ private slots:
 
     void defaultArchiveFollowsTheSettingsFolder() {
         qputenv("LUMORA_SETTINGS_DIR", mDir.path().toLocal8Bit());
-        QCOMPARE(ArchiveConnection::defaultText(), QStringLiteral("sqlite:") + mDir.filePath("archive.sqlite"));
+        QCOMPARE(ArchiveConnection::defaultText(),
+                 QStringLiteral("sqlite:") + mDir.filePath("archive.sqlite"));
         qunsetenv("LUMORA_SETTINGS_DIR");
     }
 
@@ -141,7 +152,8 @@ private slots:
         QCOMPARE(out[0].records.size(), 30);
         for (int i = 0; i < 30; ++i) {
             const ArchiveRecord& a = out[0].records[i];
-            QCOMPARE(Archive::recordKey(in.serialNumber, a.record), Archive::recordKey(in.serialNumber, in.records[i].record));
+            QCOMPARE(Archive::recordKey(in.serialNumber, a.record),
+                     Archive::recordKey(in.serialNumber, in.records[i].record));
             QCOMPARE(a.seriesTime, in.records[i].seriesTime);
             QCOMPARE(a.is15m, std::optional<bool>(false));
         }
@@ -248,21 +260,29 @@ private slots:
             QCOMPARE(old.storedSchemaVersion(), 1);
             QSqlQuery q(old.database());
             for (const char* sql :
-                 {"INSERT INTO instruments (serial_number, device, firmware) VALUES ('7', 'HRV 2100+', '1.12')",
-                  "INSERT INTO downloads (download_key, instrument_id, downloaded_at, record_count, added) VALUES "
+                 {"INSERT INTO instruments (serial_number, device, firmware) VALUES ('7', 'HRV 2100+', "
+                  "'1.12')",
+                  "INSERT INTO downloads (download_key, instrument_id, downloaded_at, record_count, added) "
+                  "VALUES "
                   "('d', (SELECT id FROM instruments), '2019-04-01T10:00:00', 2, 2)",
-                  "INSERT INTO series (series_key, instrument_id, location, street, remark, operator_name, km, "
-                  "section_name, line_name, direction, marking_type, standard_name, series_time) VALUES ('s', "
+                  "INSERT INTO series (series_key, instrument_id, location, street, remark, operator_name, "
+                  "km, "
+                  "section_name, line_name, direction, marking_type, standard_name, series_time) VALUES "
+                  "('s', "
                   "(SELECT id FROM instruments), 'A1', '', '', '', '', '', '', '', '', '', '')",
                   "INSERT INTO measurements (record_key, series_id, download_id, measured_at, qd, rl, "
-                  "average_counter, gpsb, gpsl, temp_c, rh, color, rl15m, angle, calib_color, aux1, aux2, aux3, "
+                  "average_counter, gpsb, gpsl, temp_c, rh, color, rl15m, angle, calib_color, aux1, aux2, "
+                  "aux3, "
                   "aux4, aux5, aux6) VALUES ('m1', (SELECT id FROM series), (SELECT id FROM downloads), "
-                  "'2019-03-30 09:00:00.000', 130, 210, 1, 'S+33.90000°', 'W+018.40000°', '', '', '', '', '', '', "
+                  "'2019-03-30 09:00:00.000', 130, 210, 1, 'S+33.90000°', 'W+018.40000°', '', '', '', '', "
+                  "'', '', "
                   "'', '', '', '', '', '')",
                   "INSERT INTO measurements (record_key, series_id, download_id, measured_at, qd, rl, "
-                  "average_counter, gpsb, gpsl, temp_c, rh, color, rl15m, angle, calib_color, aux1, aux2, aux3, "
+                  "average_counter, gpsb, gpsl, temp_c, rh, color, rl15m, angle, calib_color, aux1, aux2, "
+                  "aux3, "
                   "aux4, aux5, aux6) VALUES ('m2', (SELECT id FROM series), (SELECT id FROM downloads), "
-                  "'2019-03-30 09:00:01.000', 130, 220, 1, '', '', '', '', '', '', '', '', '', '', '', '', '', "
+                  "'2019-03-30 09:00:01.000', 130, 220, 1, '', '', '', '', '', '', '', '', '', '', '', '', "
+                  "'', "
                   "'')"})
                 QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
         }

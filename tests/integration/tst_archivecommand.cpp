@@ -19,7 +19,8 @@ struct Run {
 
 Run lumora(const QStringList& arguments) {
     QProcess p;
-    p.start(QStringLiteral(LUMORA_PATH), arguments + QStringList{QStringLiteral("--language"), QStringLiteral("en")});
+    p.start(QStringLiteral(LUMORA_PATH),
+            arguments + QStringList{QStringLiteral("--language"), QStringLiteral("en")});
     Run r;
     if (!p.waitForFinished(kProcessGuardMs)) return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -46,12 +47,15 @@ private slots:
 
     void importTwiceAddsNothing() {
         Devsim devsim;
-        QVERIFY2(devsim.start({"--model", "2600", "--generate", "30", "--serial", "4711"}), qPrintable(devsim.errorString()));
+        QVERIFY2(devsim.start({"--model", "2600", "--generate", "30", "--serial", "4711"}),
+                 qPrintable(devsim.errorString()));
         Run r = lumora({"archive", "import", "--port", devsim.port()});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out.trimmed(), QStringLiteral("30 measurements added to the archive, 0 were in it already"));
+        QCOMPARE(r.out.trimmed(),
+                 QStringLiteral("30 measurements added to the archive, 0 were in it already"));
         r = lumora({"archive", "import", "--port", devsim.port()});
-        QCOMPARE(r.out.trimmed(), QStringLiteral("0 measurements added to the archive, 30 were in it already"));
+        QCOMPARE(r.out.trimmed(),
+                 QStringLiteral("0 measurements added to the archive, 30 were in it already"));
         QVERIFY(QFile::exists(dir.filePath("archive.sqlite")));
         r = lumora({"archive", "list", "--json"});
         QCOMPARE(r.exitCode, 0);
@@ -64,19 +68,27 @@ private slots:
 
     void clearDeletesOnlyWhatTheArchiveHolds() {
         Devsim devsim;
-        QVERIFY2(devsim.start({"--model", "2600", "--generate", "20", "--serial", "4712"}), qPrintable(devsim.errorString()));
+        QVERIFY2(devsim.start({"--model", "2600", "--generate", "20", "--serial", "4712"}),
+                 qPrintable(devsim.errorString()));
         const QString archive = "sqlite:" + dir.filePath("clear.sqlite");
-        Run r = lumora({"export", "--port", devsim.port(), "--output", dir.filePath("a.txt"), "--clear", "--archive",
-                        "sqlite:/proc/none/archive.sqlite"});
+        Run r = lumora({"export", "--port", devsim.port(), "--output", dir.filePath("a.txt"), "--clear",
+                        "--archive", "sqlite:/proc/none/archive.sqlite"});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains("no copy in the archive sqlite:/proc/none/archive.sqlite"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("no copy in the archive sqlite:/proc/none/archive.sqlite"),
+                 qPrintable(r.err));
         QVERIFY2(r.err.contains("No record was deleted from the instrument."), qPrintable(r.err));
         QCOMPARE(recordLines(devsim.port()), 20);
-        r = lumora({"export", "--port", devsim.port(), "--output", dir.filePath("b.txt"), "--clear", "--archive", archive});
+        r = lumora({"export", "--port", devsim.port(), "--output", dir.filePath("b.txt"), "--clear",
+                    "--archive", archive});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(recordLines(devsim.port()), 0);
         r = lumora({"archive", "list", "--archive", archive, "--json"});
-        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object()["instruments"].toArray()[0].toObject()["measurements"].toInt(), 20);
+        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8())
+                     .object()["instruments"]
+                     .toArray()[0]
+                     .toObject()["measurements"]
+                     .toInt(),
+                 20);
         // What the instrument no longer holds, the archive gives back.
         r = lumora({"archive", "export", "--archive", archive, "--output", dir.filePath("again.txt")});
         QCOMPARE(r.exitCode, 0);
@@ -91,8 +103,9 @@ private slots:
     void usageFaults_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("connection text") << QStringList{"archive", "list", "--archive", "mysql://x/y"}
-                                         << "--archive: expected sqlite:FILE or postgresql://USER@HOST/DATABASE";
+        QTest::newRow("connection text")
+            << QStringList{"archive", "list", "--archive", "mysql://x/y"}
+            << "--archive: expected sqlite:FILE or postgresql://USER@HOST/DATABASE";
         QTest::newRow("date") << QStringList{"archive", "evaluate", "--from", "2024-13-01"}
                               << "--from: expected a date YYYY-MM-DD";
         QTest::newRow("export without file") << QStringList{"archive", "export"} << "--output";

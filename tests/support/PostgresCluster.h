@@ -3,6 +3,8 @@
 // A throw-away PostgreSQL cluster in a temporary folder, reached on a Unix socket in that folder, for the
 // archive's tests and benchmarks. The server refuses to run as root, so a root caller starts it as `nobody`.
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
-#include <unistd.h>
 
 class PostgresCluster {
 public:
@@ -21,8 +22,8 @@ public:
 
     // The folder of initdb and pg_ctl; empty when PostgreSQL is not installed.
     static QString binaries() {
-        const QStringList versions =
-            QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (auto it = versions.crbegin(); it != versions.crend(); ++it) {
             const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(*it);
             if (QFile::exists(bin + QStringLiteral("/initdb"))) return bin;
@@ -44,11 +45,12 @@ public:
                           QStringLiteral("-U"), user(), QStringLiteral("--no-sync"), QStringLiteral("-E"),
                           QStringLiteral("UTF8")}))
             return false;
-        if (!runAsServer(QStringLiteral("pg_ctl"),
-                         {QStringLiteral("-D"), data(), QStringLiteral("-l"), mDir->filePath(QStringLiteral("log")),
-                          QStringLiteral("-w"), QStringLiteral("-o"),
-                          QStringLiteral("-k %1 -c listen_addresses= -F -c max_connections=40").arg(mDir->path()),
-                          QStringLiteral("start")}))
+        if (!runAsServer(
+                QStringLiteral("pg_ctl"),
+                {QStringLiteral("-D"), data(), QStringLiteral("-l"), mDir->filePath(QStringLiteral("log")),
+                 QStringLiteral("-w"), QStringLiteral("-o"),
+                 QStringLiteral("-k %1 -c listen_addresses= -F -c max_connections=40").arg(mDir->path()),
+                 QStringLiteral("start")}))
             return false;
         mRunning = true;
         return true;
@@ -57,8 +59,8 @@ public:
     void stop() {
         if (!mRunning) return;
         runAsServer(QStringLiteral("pg_ctl"),
-                    {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
-                     QStringLiteral("stop")});
+                    {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("fast"),
+                     QStringLiteral("-w"), QStringLiteral("stop")});
         mRunning = false;
     }
 
@@ -82,7 +84,8 @@ private:
         const QString program = mBin + QLatin1Char('/') + tool;
         if (geteuid() == 0)
             return run(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"),
-                                                              QStringLiteral("--"), program} + arguments);
+                                                              QStringLiteral("--"), program} +
+                                                      arguments);
         return run(program, arguments);
     }
 
@@ -92,7 +95,8 @@ private:
         p.setWorkingDirectory(QDir::tempPath());
         p.start(program, arguments);
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return fail(program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll()) + p.errorString());
+            return fail(program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll()) +
+                        p.errorString());
         return true;
     }
 
