@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <optional>
 
 #include "CliTexts.h"
 #include "FStr.h"
@@ -15,6 +16,10 @@ class CDriver;
 struct ConnectionOptions;
 struct ShellMessage;
 struct SurveyEvaluation;
+struct ArchiveConnection;
+struct ExportOptions;
+struct EvaluationOptions;
+class RuleSet;
 
 // What a command gets to work with.
 struct CliContext {
@@ -104,6 +109,22 @@ QList<QCommandLineOption> evaluateOptions();
 int reportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
 QList<QCommandLineOption> reportOptions();
 QStringList reportFaults(const CliContext& c, const CliAction& action);
+int archiveCommand(CliContext& c, const ConnectionOptions& connection, const QStringList& args);
+QList<QCommandLineOption> archiveOptions();
+QStringList archiveFaults(const CliContext& c, const CliAction& action);
+// The options each form of `archive` does not take.
+QStringList archiveImportWithout();
+QStringList archiveListWithout();
+QStringList archiveExportWithout();
+QStringList archiveEvaluateWithout();
+// The archive --archive names, else the stored one, else the user's own; none with a fault when --archive is
+// no connection text.
+std::optional<ArchiveConnection> chosenArchive(const CliContext& c, QStringList* faults = nullptr);
+// The export's files and formats from export's options (--output, --format, --gps, --force); the faults.
+QStringList exportFileOptions(const CliContext& c, ExportOptions& options);
+// The evaluation and its rule set from evaluate's options; the faults.
+QStringList evaluationFromOptions(const CliContext& c, EvaluationOptions& options,
+                                  std::optional<RuleSet>& rules);
 // Reads the options evaluate and report share, then the instrument's database, and evaluates it.
 int evaluateInstrument(CliContext& c, const ConnectionOptions& connection, const QStringList& args,
                        SurveyEvaluation& evaluation);

@@ -57,4 +57,8 @@ QString storedUpdateAddress() {
                 QStringLiteral("LiveUpdateURL"));
 }
 
+QString storedArchiveConnection() {
+    return load(HKEY_CURRENT_USER, CAppConfig::GetBasePath(), QStringLiteral("ArchiveConnection"));
+}
+
 }  // namespace CliSettings

@@ -21,5 +21,7 @@ QString storedLanguage();
 // The update service's address the installation stores for the firmware update ("LiveUpdateURL");
 // empty when none is stored.
 QString storedUpdateAddress();
+// The measurement archive's connection text the user stored ("ArchiveConnection"); empty when none is stored.
+QString storedArchiveConnection();
 
 }  // namespace CliSettings

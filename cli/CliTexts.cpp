@@ -70,6 +70,13 @@ const TextTable& cliTexts() {
             {267, "firmware flash braucht ein Gerät an einem Port; ein simuliertes Gerät hat keinen Bootloader"},
             {268, "ein simuliertes Gerät hat keinen Bootloader"},
             {269, "das Gerät hat seine Bootloader-Version nicht genannt"},
+            {301, "[1]: erwartet sqlite:DATEI oder postgresql://BENUTZER@HOST/DATENBANK, erhalten \"[2]\""},
+            {302, "Archiv [1] nicht verfügbar: [2]"},
+            {303, "[1] Messungen ins Archiv übernommen, [2] waren schon darin"},
+            {304, "keine Kopie im Archiv [1]: [2]"},
+            {305, "[1]: erwartet ein Datum JJJJ-MM-TT, erhalten \"[2]\""},
+            {306, "das Archiv hat keine Messungen für diese Auswahl"},
+            {307, "die Auswahl umfasst mehrere Geräte ([1]); eines mit --serial wählen"},
         });
         t.addLanguage(LNG_ENGLISH, {
             {101, "unknown option [1]"},
@@ -134,6 +141,13 @@ const TextTable& cliTexts() {
             {267, "firmware flash needs an instrument on a port; a simulated one has no boot loader"},
             {268, "a simulated instrument has no boot loader"},
             {269, "the instrument did not tell its boot-loader version"},
+            {301, "[1]: expected sqlite:FILE or postgresql://USER@HOST/DATABASE, got \"[2]\""},
+            {302, "archive [1] not available: [2]"},
+            {303, "[1] measurements added to the archive, [2] were in it already"},
+            {304, "no copy in the archive [1]: [2]"},
+            {305, "[1]: expected a date YYYY-MM-DD, got \"[2]\""},
+            {306, "the archive has no measurements for this choice"},
+            {307, "the choice covers several instruments ([1]); choose one with --serial"},
         });
         t.addLanguage(LNG_FRENCH, {
             {101, "option inconnue [1]"},
@@ -198,6 +212,13 @@ const TextTable& cliTexts() {
             {267, "firmware flash a besoin d'un appareil sur un port ; un appareil simulé n'a pas de chargeur d'amorçage"},
             {268, "un appareil simulé n'a pas de chargeur d'amorçage"},
             {269, "l'appareil n'a pas indiqué la version de son chargeur d'amorçage"},
+            {301, "[1] : attendu sqlite:FICHIER ou postgresql://UTILISATEUR@HÔTE/BASE, reçu « [2] »"},
+            {302, "archive [1] non disponible : [2]"},
+            {303, "[1] mesures ajoutées à l'archive, [2] s'y trouvaient déjà"},
+            {304, "aucune copie dans l'archive [1] : [2]"},
+            {305, "[1] : attendu une date AAAA-MM-JJ, reçu « [2] »"},
+            {306, "l'archive ne contient aucune mesure pour ce choix"},
+            {307, "le choix comprend plusieurs appareils ([1]) ; en choisir un avec --serial"},
         });
         t.addLanguage(LNG_ITALIAN, {
             {101, "opzione sconosciuta [1]"},
@@ -262,6 +283,13 @@ const TextTable& cliTexts() {
             {267, "firmware flash richiede uno strumento su una porta; uno strumento simulato non ha un boot loader"},
             {268, "uno strumento simulato non ha un boot loader"},
             {269, "lo strumento non ha indicato la versione del suo boot loader"},
+            {301, "[1]: atteso sqlite:FILE o postgresql://UTENTE@HOST/DATABASE, ricevuto \"[2]\""},
+            {302, "archivio [1] non disponibile: [2]"},
+            {303, "[1] misure aggiunte all'archivio, [2] vi erano già"},
+            {304, "nessuna copia nell'archivio [1]: [2]"},
+            {305, "[1]: attesa una data AAAA-MM-GG, ricevuto \"[2]\""},
+            {306, "l'archivio non contiene misure per questa scelta"},
+            {307, "la scelta comprende più strumenti ([1]); sceglierne uno con --serial"},
         });
         return t;
     }();

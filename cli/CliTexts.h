@@ -71,5 +71,12 @@ enum : int {
     FlashNeedsPort = 267,
     SimulationNoLoader = 268,
     NoLoaderVersion = 269,
+    ArchiveUrl = 301,
+    ArchiveUnavailable = 302,
+    ArchiveImported = 303,
+    ArchiveNotKept = 304,
+    DateExpected = 305,
+    ArchiveEmpty = 306,
+    ArchiveSeveral = 307,
 };
 }  // namespace CliText

@@ -73,6 +73,11 @@ QStringList readEvaluationOptions(const CliContext& c, EvaluationOptions& option
 
 }  // namespace
 
+QStringList evaluationFromOptions(const CliContext& c, EvaluationOptions& options,
+                                  std::optional<RuleSet>& rules) {
+    return readEvaluationOptions(c, options, rules);
+}
+
 QStringList evaluateFaults(const CliContext& c, const CliAction&) {
     EvaluationOptions options;
     std::optional<RuleSet> rules;

@@ -1,5 +1,6 @@
 #include <QFileInfo>
 
+#include "ArchiveCopy.h"
 #include "CDriver.h"
 #include "Cli.h"
 #include "CliContext.h"
@@ -9,6 +10,7 @@
 #include "ExportTexts.h"
 #include "FStr.h"
 #include "ProgressBar.h"
+#include "ReadDownload.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ QList<QCommandLineOption> exportOptions() {
         {QStringLiteral("fahrenheit"), QStringLiteral("Temperatures in °F instead of °C.")},
         {QStringLiteral("clear"),
          QStringLiteral("Delete the records from the instrument once every file is safely written.")},
+        {QStringLiteral("archive"),
+         QStringLiteral(
+             "With --clear, the archive that keeps a copy before anything is deleted, sqlite:FILE or "
+             "postgresql://USER@HOST/DB (default: the stored ArchiveConnection, else the user's own)."),
+         QStringLiteral("URL")},
         {QStringLiteral("force"),
          QStringLiteral(
              "Replace existing files, and delete the GPS file of an earlier export beside the output.")},
@@ -66,9 +73,13 @@ QStringList readFormats(const CliContext& c, ExportOptions& options) {
 
 }  // namespace
 
+QStringList exportFileOptions(const CliContext& c, ExportOptions& options) { return readFormats(c, options); }
+
 QStringList exportFaults(const CliContext& c, const CliAction&) {
     ExportOptions options;
-    return readFormats(c, options);
+    QStringList faults = readFormats(c, options);
+    if (c.parser.isSet(QStringLiteral("clear"))) chosenArchive(c, &faults);
+    return faults;
 }
 
 int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStringList&) {
@@ -103,6 +114,17 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     run.onDeletion = [&](int done, int count) {
         show(3, done, count, FStr(exportTexts(), c.language, 358, done, count));
     };
+    // Records leave the instrument only once the archive holds them.
+    std::optional<ArchiveCopy> copy;
+    if (options.clearAfterwards) {
+        copy.emplace(*chosenArchive(c));
+        readIdentity(driver, copy->download);
+        copy->download.when = SystemClock().now();
+        run.onRecord = [&](int number, const DatabaseRecord& r) {
+            copy->add(archiveRecord(driver, number, r));
+        };
+        run.keepCopy = [&](QString& error) { return copy->keep(error); };
+    }
     const ExportResult result = run.run();
     bar.end();
     driver.ClosePort();
@@ -120,6 +142,12 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         // It says that the files are kept.
         if (result.deletionFailure == DeletionFailure::Changed) {
             c.err << plain(FStr(exportTexts(), c.language, 368)) << '\n';
+            return EXIT_FAILED;
+        }
+        if (result.deletionFailure == DeletionFailure::NotKept) {
+            c.err << cliText(c, CliText::ArchiveNotKept, copy->connection().displayText(), result.keepError)
+                  << '\n'
+                  << cliText(c, CliText::NothingDeleted) << '\n';
             return EXIT_FAILED;
         }
         if (result.deletionFailure == DeletionFailure::Unchanged)

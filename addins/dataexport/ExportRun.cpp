@@ -97,8 +97,14 @@ ExportResult ExportRun::run() {
         result.errorNumber = kInternalError;
         result.errorDescription = QString::fromUtf8(e.what());
     }
-    if (result.failure == ExportFailure::None && mOptions.clearAfterwards && result.count > 0)
-        deleteRecords(result.count, result);
+    if (result.failure == ExportFailure::None && keepCopy && result.count > 0)
+        result.kept = keepCopy(result.keepError);
+    if (result.failure == ExportFailure::None && mOptions.clearAfterwards && result.count > 0) {
+        if (keepCopy && !result.kept)
+            result.deletionFailure = DeletionFailure::NotKept;
+        else
+            deleteRecords(result.count, result);
+    }
     return result;
 }
 
@@ -157,6 +163,7 @@ void ExportRun::exportRecords(ExportResult& result) {
         DatabaseRecord r;
         mSource.record(i, r);
         requireSuccess(mSource);
+        if (onRecord) onRecord(i, r);
         if (!r.Deleted) {
             columns(set, with15m);
             ExportRow cells;

@@ -30,6 +30,7 @@ enum class DeletionFailure {
     NoAnswer,   // an exchange failed; deleting stopped there
     Unchanged,  // the instrument answered, but its database is the same as before
     Changed,    // the database changed after it was read: deleting it would lose records nobody exported
+    NotKept,    // the copy for the archive failed (keepCopy); nothing was deleted
 };
 
 struct ExportResult {
@@ -42,6 +43,8 @@ struct ExportResult {
     DeletionFailure deletionFailure = DeletionFailure::None;
     int deleted = 0;  // records known to be deleted from the instrument
     QString waypointFileName;
+    bool kept = false;  // keepCopy took the records
+    QString keepError;  // why keepCopy did not
 };
 
 // One export: reads every record, writes the measurement file and the optional GPS file, and deletes the
@@ -64,6 +67,11 @@ public:
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     // Replaces the writer of the chosen format (tests).
     std::function<std::unique_ptr<ExportWriter>()> makeWriter;
+    // Called with each record as it is read, so that a copy can be kept.
+    std::function<void(int number, const DatabaseRecord& r)> onRecord;
+    // Called once the files are written and before anything is deleted; false, with the reason in `error`,
+    // keeps every record in the instrument.
+    std::function<bool(QString& error)> keepCopy;
 
     ExportResult run();
 

@@ -74,6 +74,10 @@ RunOutcome WizardRules::afterRun(const ExportResult& result) {
             o.icon = MessageIcon::Critical;
             break;
     }
+    if (result.failure == ExportFailure::None && result.deletionFailure == DeletionFailure::NotKept) {
+        o.message = 441;
+        o.icon = MessageIcon::Warning;
+    }
     return o;
 }
 

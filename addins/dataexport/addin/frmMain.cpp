@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ArchiveCopy.h"
 #include "CDriver.h"
 #include "ExportAnimation.h"
 #include "ExportTexts.h"
@@ -23,6 +24,7 @@
 #include "LibraryLanguage.h"
 #include "LocalizeForm.h"
 #include "MessagePresenter.h"
+#include "ReadDownload.h"
 #include "StoppableExportSource.h"
 #include "WizardRules.h"
 
@@ -181,6 +183,16 @@ QWidget* frmMain::buildOptionsPage() {
     clearGroup->addButton(optClearDBYes);
     clearGroup->addButton(optClearDBNo);
     clearQuestion->setBuddy(optClearDBYes);
+    // Every export keeps its records in the archive unless the operator says otherwise.
+    chkKeepCopy = new QCheckBox(QStringLiteral("[442]"), page);
+    chkKeepCopy->setObjectName(QStringLiteral("chkKeepCopy"));
+    chkKeepCopy->setChecked(mKeepCopy);
+    auto* keepRow = new QHBoxLayout;
+    keepRow->setContentsMargins(24, 0, 0, 0);
+    keepRow->addWidget(chkKeepCopy);
+    keepRow->addStretch(1);
+    l->addLayout(keepRow);
+    connect(chkKeepCopy, &QCheckBox::toggled, this, [this](bool on) { mKeepCopy = on; });
     l->addSpacing(14);
 
     QLabel* unitQuestion = caption("[347]", page);
@@ -434,6 +446,17 @@ void frmMain::runExport() {
         QScopedValueRollback<StoppableExportSource*> current(mRunSource, &source);
         QScopedValueRollback<bool> running(mRunning, true);
         ExportRun run(source, options);
+        // Records leave the instrument only once the archive holds them.
+        std::optional<ArchiveCopy> copy;
+        if (mKeepCopy) {
+            copy.emplace(*ArchiveConnection::parse(ArchiveConnection::defaultText()));
+            readIdentity(*mclsDriver, copy->download);
+            copy->download.when = SystemClock().now();
+            run.onRecord = [&](int number, const DatabaseRecord& r) {
+                copy->add(archiveRecord(*mclsDriver, number, r));
+            };
+            run.keepCopy = [&](QString& error) { return copy->keep(error); };
+        }
         mRemainingShown = false;
         // A newer instrument first sends its whole database; its progress shows until records are counted.
         run.onDownload = [&](qint64 received, qint64 announced) {
@@ -484,7 +507,8 @@ void frmMain::finishRun(const ExportResult& result) {
         m.number = outcome.message;
         m.text = outcome.message == 408
                      ? FStr(exportTexts(), mLanguage, 408, result.errorNumber, result.errorDescription)
-                     : FStr(exportTexts(), mLanguage, outcome.message);
+                 : outcome.message == 441 ? FStr(exportTexts(), mLanguage, 441, result.keepError)
+                                          : FStr(exportTexts(), mLanguage, outcome.message);
         m.title = FStr(exportTexts(), mLanguage, 371);
         m.icon = outcome.icon;
         presenter().show(m);

@@ -71,6 +71,7 @@ private:
     QPointer<CDriver> mclsDriver;
     int mLanguage;
     bool mClearDatabase = false;
+    bool mKeepCopy = true;  // a copy of the records goes into the archive
     bool mCelsius = true;
     bool mRunning = false;
     bool mUnloaded = false;
@@ -90,6 +91,7 @@ private:
     QLabel* lblGPSDescription;
     QRadioButton* optClearDBYes;
     QRadioButton* optClearDBNo;
+    QCheckBox* chkKeepCopy;
     QRadioButton* optCelsius;
     QRadioButton* optFahrenheit;
     QLabel* lblRecordData;
