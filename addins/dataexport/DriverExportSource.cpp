@@ -14,3 +14,11 @@ std::optional<qint64> DriverExportSource::databaseIdentification() {
     if (!mDriver.FirmwareV2()) return std::nullopt;
     return mDriver.cachedIdentification();
 }
+QDateTime DriverExportSource::seriesTime(int number) {
+    const CachedRecord* cached = mDriver.FirmwareV2() ? mDriver.cachedRecord(number) : nullptr;
+    return cached ? cached->SeriesTime : QDateTime();
+}
+std::optional<bool> DriverExportSource::is15m(int number) {
+    const CachedRecord* cached = mDriver.FirmwareV2() ? mDriver.cachedRecord(number) : nullptr;
+    return cached ? std::optional<bool>(cached->Is15m) : std::nullopt;
+}

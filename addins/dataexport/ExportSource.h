@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -24,6 +25,9 @@ public:
     // What identifies the instrument's database as last reported, where the instrument has such a thing
     // (firmware 2.0 and later); it changes whenever the database does.
     virtual std::optional<qint64> databaseIdentification() { return std::nullopt; }
+    // A record's series header time and 15 m flag, where the instrument keeps them (firmware 2.0 and later).
+    virtual QDateTime seriesTime(int) { return {}; }
+    virtual std::optional<bool> is15m(int) { return std::nullopt; }
 };
 
 class DriverExportSource final : public ExportSource {
@@ -39,6 +43,8 @@ public:
     void refresh() override;
     bool success() override;
     std::optional<qint64> databaseIdentification() override;
+    QDateTime seriesTime(int number) override;
+    std::optional<bool> is15m(int number) override;
 
 private:
     CDriver& mDriver;
