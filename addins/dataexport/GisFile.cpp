@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <mutex>
 
 #include "Evaluation.h"
@@ -115,17 +116,20 @@ void setText(OGRFeatureH feature, int index, const QString& text) {
     if (!text.isEmpty()) OGR_F_SetFieldString(feature, index, text.toUtf8().constData());
 }
 
+// The plain circle every KML viewer knows, tinted by the colour.
+#define KML_ICON "http://maps.google.com/mapfiles/kml/shapes/placemark_circle.png"
+
 // A point colour per verdict for the KML file (OGR feature style: red, green, blue, alpha).
 const char* verdictStyle(Verdict verdict) {
     switch (verdict) {
         case Verdict::Pass:
-            return "SYMBOL(id:\"ogr-sym-3\",c:#00A000FF)";
+            return "SYMBOL(id:\"" KML_ICON "\",c:#00A000FF)";
         case Verdict::Fail:
-            return "SYMBOL(id:\"ogr-sym-3\",c:#E00000FF)";
+            return "SYMBOL(id:\"" KML_ICON "\",c:#E00000FF)";
         case Verdict::None:
             break;
     }
-    return "SYMBOL(id:\"ogr-sym-3\",c:#808080FF)";
+    return "SYMBOL(id:\"" KML_ICON "\",c:#808080FF)";
 }
 
 struct SeriesOutcome {
@@ -164,6 +168,27 @@ QString moveIntoPlace(const QDir& from, const QString& targetFolder) {
     return {};
 }
 
+// The text of field `field` (a Kind::Text one) for record `i`.
+QString fieldText(const GisRecord& r, const SeriesOutcome& o, int field) {
+    if (field >= 5 && field < 15) return r.survey.seriesTexts.value(field - 5);
+    switch (field) {
+        case 17:
+            return r.colour;
+        case 18:
+            return r.angle;
+        case 20:
+            return r.device;
+        case 21:
+            return r.serial;
+        case 22:
+            return o.achievedClass;
+        case 23:
+            return verdictName(o.verdict);
+        default:
+            return {};
+    }
+}
+
 QString writeDataset(const QString& path, ExportFormat format, const QList<GisRecord>& records,
                      const QList<SeriesOutcome>& outcome, GisFileResult& result) {
     GDALDriverH driver = GDALGetDriverByName(driverName(format));
@@ -196,17 +221,28 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
         return error;
     };
     const bool shp = format == ExportFormat::Shapefile;
+    const bool timesAsText = shp || format == ExportFormat::Kml;
     const bool keepAll = keepsRecordsWithoutPosition(format);
     if (!layer) {
         fail({});
     } else {
         QList<int> index;
-        auto addField = [&](const char* name, Kind kind) {
+        auto addField = [&](const char* name, Kind kind, int field) {
+            // A shapefile has dates without times, and a KML schema no date-times: their times are ISO 8601
+            // texts instead.
             const OGRFieldType type = kind == Kind::Integer    ? OFTInteger
                                       : kind == Kind::Real     ? OFTReal
-                                      : kind == Kind::DateTime ? OFTDateTime
+                                      : kind == Kind::DateTime ? (timesAsText ? OFTString : OFTDateTime)
                                                                : OFTString;
             OGRFieldDefnH defn = OGR_Fld_Create(name, type);
+            // A shapefile's texts have a fixed width in bytes: as wide as the longest, so none is cut.
+            if (shp && kind == Kind::DateTime) OGR_Fld_SetWidth(defn, 23);
+            if (shp && kind == Kind::Text) {
+                int width = 1;
+                for (qsizetype i = 0; i < records.size(); ++i)
+                    width = std::max(width, int(fieldText(records[i], outcome[i], field).toUtf8().size()));
+                OGR_Fld_SetWidth(defn, std::min(width, 254));
+            }
             // A shapefile stores numbers as text of a fixed width: six decimals, not the binary's 15.
             if (shp && type == OFTReal) {
                 OGR_Fld_SetWidth(defn, 18);
@@ -216,10 +252,9 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
             OGR_Fld_Destroy(defn);
             return ok;
         };
-        if (csv && (!addField("longitude", Kind::Real) || !addField("latitude", Kind::Real))) fail({});
-        for (const Field& f : kFields) {
-            if (!error.isEmpty()) break;
-            if (!addField(shp ? f.shortName : f.name, f.kind)) fail({});
+        if (csv && (!addField("longitude", Kind::Real, -1) || !addField("latitude", Kind::Real, -1))) fail({});
+        for (int f = 0; f < kFieldCount && error.isEmpty(); ++f) {
+            if (!addField(shp ? kFields[f].shortName : kFields[f].name, kFields[f].kind, f)) fail({});
         }
         OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
         for (const Field& f : kFields)
@@ -237,20 +272,26 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
                 if (index[field] >= 0) apply(index[field]);
             };
             set(0, [&](int k) { OGR_F_SetFieldInteger(feature, k, r.position); });
-            set(1, [&](int k) { setDateTime(feature, k, r.survey.time); });
+            auto setTime = [&](int k, const QDateTime& when) {
+                if (!timesAsText)
+                    setDateTime(feature, k, when);
+                else if (when.isValid())
+                    setText(feature, k, when.toString(Qt::ISODate));
+            };
+            set(1, [&](int k) { setTime(k, r.survey.time); });
             set(2, [&](int k) { OGR_F_SetFieldDouble(feature, k, shown(r.survey.rl)); });
             set(3, [&](int k) { OGR_F_SetFieldDouble(feature, k, shown(r.survey.qd)); });
             if (r.averageCounter) set(4, [&](int k) { OGR_F_SetFieldInteger(feature, k, *r.averageCounter); });
-            for (int t = 0; t < 10; ++t) set(5 + t, [&](int k) { setText(feature, k, r.survey.seriesTexts.value(t)); });
+            for (int t = 5; t < 15; ++t) set(t, [&](int k) { setText(feature, k, fieldText(r, outcome[i], t)); });
             if (r.temperature) set(15, [&](int k) { OGR_F_SetFieldDouble(feature, k, *r.temperature); });
             if (r.humidity) set(16, [&](int k) { OGR_F_SetFieldDouble(feature, k, *r.humidity); });
-            set(17, [&](int k) { setText(feature, k, r.colour); });
-            set(18, [&](int k) { setText(feature, k, r.angle); });
-            set(19, [&](int k) { setDateTime(feature, k, r.survey.seriesTime); });
-            set(20, [&](int k) { setText(feature, k, r.device); });
-            set(21, [&](int k) { setText(feature, k, r.serial); });
-            set(22, [&](int k) { setText(feature, k, outcome[i].achievedClass); });
-            set(23, [&](int k) { setText(feature, k, verdictName(outcome[i].verdict)); });
+            set(17, [&](int k) { setText(feature, k, fieldText(r, outcome[i], 17)); });
+            set(18, [&](int k) { setText(feature, k, fieldText(r, outcome[i], 18)); });
+            set(19, [&](int k) { setTime(k, r.survey.seriesTime); });
+            set(20, [&](int k) { setText(feature, k, fieldText(r, outcome[i], 20)); });
+            set(21, [&](int k) { setText(feature, k, fieldText(r, outcome[i], 21)); });
+            set(22, [&](int k) { setText(feature, k, fieldText(r, outcome[i], 22)); });
+            set(23, [&](int k) { setText(feature, k, fieldText(r, outcome[i], 23)); });
             if (position) {
                 if (csv) {
                     OGR_F_SetFieldDouble(feature, lonIndex, position->longitude);

@@ -45,7 +45,9 @@ DatabaseRecord measurement(float rl, const QString& lat, const QString& lon, con
     return r;
 }
 
-const QString kStreet = QString::fromUtf8("Große Allee – Čolakova ulica");
+// Longer than a shapefile's default text width of 80 bytes.
+const QString kStreet =
+    QString::fromUtf8("Große Allee – Čolakova ulica – Straße der Einheit zwischen Südring und Ölhafen, Nordseite");
 
 // GDAL's own reading of a file: the layer, its reference system, its features.
 struct OgrInfo {
@@ -205,6 +207,54 @@ private slots:
         const QString known = info.text.mid(second);
         QCOMPARE(field(known, rlField).toDouble(), 123.4);
         QCOMPARE(field(known, streetField), kStreet);
+        // The time of day survives where the format has dates only (a shapefile).
+        QVERIFY2(field(known, "time").contains("08:30:15"), qPrintable(field(known, "time")));
+        QCOMPARE(field(known, format == int(ExportFormat::Gpx) ? "ogr_verdict" : "verdict"), QStringLiteral("pass"));
+    }
+
+    // A shapefile is several files: each of them is in the way of a new one.
+    void shapefileCompanionsInTheWay_data() {
+        QTest::addColumn<QString>("existing");
+        QTest::newRow("shp") << "survey.shp";
+        QTest::newRow("dbf") << "survey.dbf";
+        QTest::newRow("shx") << "survey.shx";
+        QTest::newRow("prj") << "survey.prj";
+        QTest::newRow("cpg") << "survey.cpg";
+    }
+    void shapefileCompanionsInTheWay() {
+        QFETCH(QString, existing);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(existing));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        ExportOptions options;
+        options.fileName = dir.filePath("survey.shp");
+        options.format = ExportFormat::Shapefile;
+        const QStringList refused = ExportFileRules::refusals(options, false, LNG_ENGLISH);
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().contains(existing), qPrintable(refused.first()));
+        QVERIFY(ExportFileRules::refusals(options, true, LNG_ENGLISH).isEmpty());
+    }
+
+    // The evaluation window's survey, saved as a GIS file: a name without a GIS extension gets ".gpkg".
+    void surveyAsGisFile() {
+        const QString ogr = QStandardPaths::findExecutable("ogrinfo");
+        if (ogr.isEmpty()) QSKIP("ogrinfo (package gdal-bin) is not installed");
+        Survey survey;
+        survey.instrument = "HRV 2600";
+        survey.serialNumber = "352100101";
+        survey.records << SurveyRecord::fromDatabaseRecord(0, measurement(250, "S+33.92480°", "W+018.42410°", kStreet))
+                       << SurveyRecord::fromDatabaseRecord(1, measurement(240, {}, {}, "Ohne Position"));
+        QTemporaryDir dir;
+        const GisFileResult result = saveSurveyAsGisFile(dir.filePath("survey"), survey, LNG_ENGLISH);
+        QVERIFY2(result.written, qPrintable(result.error));
+        QCOMPARE(result.withoutGeometry, 1);
+        const OgrInfo info = ogrinfo(ogr, dir.filePath("survey.gpkg"), {});
+        QVERIFY2(info.ok, qPrintable(info.text));
+        QVERIFY(info.text.contains("Feature Count: 2\n"));
+        QVERIFY(info.text.contains("POINT (-18.4241 -33.9248)"));
+        QCOMPARE(field(info.text, "street"), kStreet);
+        QCOMPARE(field(info.text, "serial_number"), QStringLiteral("352100101"));
     }
 
 private:
