@@ -16,8 +16,8 @@ QString plain(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1
 
 // The GIS formats by their extensions' names.
 std::optional<ExportFormat> gisFormatNamed(const QString& name) {
-    for (ExportFormat f : {ExportFormat::GeoPackage, ExportFormat::GeoJson, ExportFormat::Kml, ExportFormat::Gpx,
-                           ExportFormat::Shapefile, ExportFormat::Csv}) {
+    for (ExportFormat f : {ExportFormat::GeoPackage, ExportFormat::GeoJson, ExportFormat::Kml,
+                           ExportFormat::Gpx, ExportFormat::Shapefile, ExportFormat::Csv}) {
         if (ExportFileRules::extensions(f).constFirst().mid(1) == name) return f;
     }
     return std::nullopt;
@@ -28,7 +28,8 @@ std::optional<ExportFormat> gisFormatNamed(const QString& name) {
 QList<QCommandLineOption> exportOptions() {
     return {
         {QStringLiteral("output"), QStringLiteral("The measurement file to write."), QStringLiteral("FILE")},
-        {QStringLiteral("format"), QStringLiteral("xlsx|text|gpkg|geojson|kml|gpx|shp|csv (default: from the file's extension)."),
+        {QStringLiteral("format"),
+         QStringLiteral("xlsx|text|gpkg|geojson|kml|gpx|shp|csv (default: from the file's extension)."),
          QStringLiteral("F")},
         {QStringLiteral("gps"), QStringLiteral("Also write GPS waypoints, pcx5|fugawi."),
          QStringLiteral("G")},

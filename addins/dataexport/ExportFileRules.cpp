@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr ExportFormat kFormats[] = {ExportFormat::Workbook,   ExportFormat::Text, ExportFormat::GeoPackage,
-                                     ExportFormat::GeoJson,    ExportFormat::Kml,  ExportFormat::Gpx,
-                                     ExportFormat::Shapefile,  ExportFormat::Csv};
+constexpr ExportFormat kFormats[] = {ExportFormat::Workbook,  ExportFormat::Text, ExportFormat::GeoPackage,
+                                     ExportFormat::GeoJson,   ExportFormat::Kml,  ExportFormat::Gpx,
+                                     ExportFormat::Shapefile, ExportFormat::Csv};
 
 // The name's extension with its point, or empty; a point that starts the name ("/data/.xlsx") is none.
 QString extensionOf(const QString& fileName) {

@@ -62,7 +62,8 @@ QStringList ExportRun::positionTexts(const ExportResult& result, int language) {
     QStringList texts;
     if (result.leftOut > 0) texts << FStr(exportTexts(), language, 437, result.leftOut);
     if (result.withoutGeometry > 0) texts << FStr(exportTexts(), language, 438, result.withoutGeometry);
-    if (result.unreadablePositions > 0) texts << FStr(exportTexts(), language, 439, result.unreadablePositions);
+    if (result.unreadablePositions > 0)
+        texts << FStr(exportTexts(), language, 439, result.unreadablePositions);
     return texts;
 }
 
@@ -111,7 +112,8 @@ void ExportRun::exportRecords(ExportResult& result) {
 
     std::unique_ptr<ExportWriter> writer =
         makeWriter ? makeWriter()
-        : isGisFormat(mOptions.format) ? std::unique_ptr<ExportWriter>(new GisExportWriter(mOptions.format, mOptions.language))
+        : isGisFormat(mOptions.format)
+            ? std::unique_ptr<ExportWriter>(new GisExportWriter(mOptions.format, mOptions.language))
         : mOptions.format == ExportFormat::Text
             ? std::unique_ptr<ExportWriter>(new TextExportWriter)
             : std::unique_ptr<ExportWriter>(new WorkbookWriter(mOptions.language));

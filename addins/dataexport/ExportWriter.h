@@ -39,8 +39,8 @@ struct ExportRecord {
     const DatabaseRecord& record;
     const QString& device;
     const QString& serial;
-    QDateTime seriesTime;        // the series header's time, where the instrument keeps one
-    std::optional<bool> is15m;   // where the instrument says so
+    QDateTime seriesTime;       // the series header's time, where the instrument keeps one
+    std::optional<bool> is15m;  // where the instrument says so
     const ExportRow& cells;
 };
 

@@ -9,8 +9,9 @@ void GisExportWriter::open(const QString& fileName, const QStringList&) {
     mFileName = fileName;
     // A folder that is not there fails now, before the records are read.
     if (!QFileInfo(fileName).absoluteDir().exists())
-        throw ExportError(ExportFailure::Other, kFileError,
-                          QStringLiteral("Cannot create %1: no such folder").arg(QDir::toNativeSeparators(fileName)));
+        throw ExportError(
+            ExportFailure::Other, kFileError,
+            QStringLiteral("Cannot create %1: no such folder").arg(QDir::toNativeSeparators(fileName)));
 }
 
 void GisExportWriter::writeRecord(const ExportRecord& record) {

@@ -15,14 +15,15 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Evaluation.h"
 #include "ErrorNumbers.h"
+#include "Evaluation.h"
 #include "ExportCells.h"
 #include "ExportFileRules.h"
 #include "ExportTexts.h"
 #include "FStr.h"
 #include "NumberText.h"
 #include "PositionText.h"
+#include "ScopedCNumericLocale.h"
 
 namespace {
 
@@ -193,12 +194,13 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
                      const QList<SeriesOutcome>& outcome, GisFileResult& result) {
     GDALDriverH driver = GDALGetDriverByName(driverName(format));
     if (!driver && format == ExportFormat::Kml) driver = GDALGetDriverByName("KML");
-    if (!driver) return QStringLiteral("GDAL has no driver for %1").arg(QString::fromLatin1(driverName(format)));
+    if (!driver)
+        return QStringLiteral("GDAL has no driver for %1").arg(QString::fromLatin1(driverName(format)));
 
     char** datasetOptions = nullptr;
-    if (format == ExportFormat::Gpx) datasetOptions = CSLSetNameValue(datasetOptions, "GPX_USE_EXTENSIONS", "YES");
-    GDALDatasetH ds =
-        GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, datasetOptions);
+    if (format == ExportFormat::Gpx)
+        datasetOptions = CSLSetNameValue(datasetOptions, "GPX_USE_EXTENSIONS", "YES");
+    GDALDatasetH ds = GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, datasetOptions);
     CSLDestroy(datasetOptions);
     if (!ds) return gdalMessage();
 
@@ -252,13 +254,13 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
             OGR_Fld_Destroy(defn);
             return ok;
         };
-        if (csv && (!addField("longitude", Kind::Real, -1) || !addField("latitude", Kind::Real, -1))) fail({});
+        if (csv && (!addField("longitude", Kind::Real, -1) || !addField("latitude", Kind::Real, -1)))
+            fail({});
         for (int f = 0; f < kFieldCount && error.isEmpty(); ++f) {
             if (!addField(shp ? kFields[f].shortName : kFields[f].name, kFields[f].kind, f)) fail({});
         }
         OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-        for (const Field& f : kFields)
-            index << OGR_FD_GetFieldIndex(defn, shp ? f.shortName : f.name);
+        for (const Field& f : kFields) index << OGR_FD_GetFieldIndex(defn, shp ? f.shortName : f.name);
         const int lonIndex = OGR_FD_GetFieldIndex(defn, "longitude");
         const int latIndex = OGR_FD_GetFieldIndex(defn, "latitude");
 
@@ -281,8 +283,10 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
             set(1, [&](int k) { setTime(k, r.survey.time); });
             set(2, [&](int k) { OGR_F_SetFieldDouble(feature, k, shown(r.survey.rl)); });
             set(3, [&](int k) { OGR_F_SetFieldDouble(feature, k, shown(r.survey.qd)); });
-            if (r.averageCounter) set(4, [&](int k) { OGR_F_SetFieldInteger(feature, k, *r.averageCounter); });
-            for (int t = 5; t < 15; ++t) set(t, [&](int k) { setText(feature, k, fieldText(r, outcome[i], t)); });
+            if (r.averageCounter)
+                set(4, [&](int k) { OGR_F_SetFieldInteger(feature, k, *r.averageCounter); });
+            for (int t = 5; t < 15; ++t)
+                set(t, [&](int k) { setText(feature, k, fieldText(r, outcome[i], t)); });
             if (r.temperature) set(15, [&](int k) { OGR_F_SetFieldDouble(feature, k, *r.temperature); });
             if (r.humidity) set(16, [&](int k) { OGR_F_SetFieldDouble(feature, k, *r.humidity); });
             set(17, [&](int k) { setText(feature, k, fieldText(r, outcome[i], 17)); });
@@ -302,7 +306,8 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
                     OGR_G_SetPoint_2D(point, 0, position->longitude, position->latitude);
                     OGR_F_SetGeometryDirectly(feature, point);
                 }
-                if (format == ExportFormat::Kml) OGR_F_SetStyleString(feature, verdictStyle(outcome[i].verdict));
+                if (format == ExportFormat::Kml)
+                    OGR_F_SetStyleString(feature, verdictStyle(outcome[i].verdict));
             } else {
                 ++result.withoutGeometry;
             }
@@ -324,7 +329,8 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
 bool isGisFormat(ExportFormat format) { return driverName(format) != nullptr; }
 
 bool keepsRecordsWithoutPosition(ExportFormat format) {
-    return format == ExportFormat::GeoPackage || format == ExportFormat::GeoJson || format == ExportFormat::Csv;
+    return format == ExportFormat::GeoPackage || format == ExportFormat::GeoJson ||
+           format == ExportFormat::Csv;
 }
 
 QStringList gisFileNames(const QString& fileName, ExportFormat format) {
@@ -361,7 +367,8 @@ GisRecord gisRecord(int position, const DatabaseRecord& r, const QString& device
     g.device = device;
     g.serial = serial;
     // Degrees and minutes are not guessed at: the record counts as one without a position, and is reported.
-    g.unreadablePosition = !g.survey.position && (!r.GPSB.trimmed().isEmpty() || !r.GPSL.trimmed().isEmpty()) &&
+    g.unreadablePosition = !g.survey.position &&
+                           (!r.GPSB.trimmed().isEmpty() || !r.GPSL.trimmed().isEmpty()) &&
                            !(coordinateDegrees(r.GPSB, 90) == 0.0 && coordinateDegrees(r.GPSL, 180) == 0.0);
     return g;
 }
@@ -392,6 +399,7 @@ GisFileResult writeGisFile(const QString& fileName, ExportFormat format, const Q
     QString error;
     {
         QuietGdal quiet;
+        const ScopedCNumericLocale pointNumbers;
         error = writeDataset(temporary.filePath(target.fileName()), format, records, outcome, result);
     }
     if (error.isEmpty()) error = moveIntoPlace(QDir(temporary.path()), folder);

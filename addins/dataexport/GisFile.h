@@ -26,10 +26,10 @@ struct GisRecord {
 // What writing a GIS file came to.
 struct GisFileResult {
     bool written = false;
-    QString error;           // why not, when not written
-    int leftOut = 0;         // records without a position the format cannot hold
-    int withoutGeometry = 0; // records without a position, in the file without a geometry
-    int unreadable = 0;      // records whose position texts could not be read (degrees and minutes)
+    QString error;            // why not, when not written
+    int leftOut = 0;          // records without a position the format cannot hold
+    int withoutGeometry = 0;  // records without a position, in the file without a geometry
+    int unreadable = 0;       // records whose position texts could not be read (degrees and minutes)
 };
 
 bool isGisFormat(ExportFormat format);

@@ -46,8 +46,8 @@ DatabaseRecord measurement(float rl, const QString& lat, const QString& lon, con
 }
 
 // Longer than a shapefile's default text width of 80 bytes.
-const QString kStreet =
-    QString::fromUtf8("Große Allee – Čolakova ulica – Straße der Einheit zwischen Südring und Ölhafen, Nordseite");
+const QString kStreet = QString::fromUtf8(
+    "Große Allee – Čolakova ulica – Straße der Einheit zwischen Südring und Ölhafen, Nordseite");
 
 // GDAL's own reading of a file: the layer, its reference system, its features.
 struct OgrInfo {
@@ -117,8 +117,13 @@ private slots:
             // A shapefile's and a CSV file's layer is named after the file.
             {ExportFormat::Shapefile, "shp", "survey.shp", "survey", {}, true, "rl", "street"},
             // A CSV file carries no reference system: its columns are longitude and latitude on WGS 84.
-            {ExportFormat::Csv, "csv", "survey.csv", "survey",
-             {"X_POSSIBLE_NAMES=longitude", "Y_POSSIBLE_NAMES=latitude", "AUTODETECT_TYPE=YES"}, false, "rl",
+            {ExportFormat::Csv,
+             "csv",
+             "survey.csv",
+             "survey",
+             {"X_POSSIBLE_NAMES=longitude", "Y_POSSIBLE_NAMES=latitude", "AUTODETECT_TYPE=YES"},
+             false,
+             "rl",
              "street"},
         };
         struct Quadrant {
@@ -183,15 +188,14 @@ private slots:
         QCOMPARE(result.unreadablePositions, 1);
 
         // Nothing but the file (and a shapefile's companions) is left in the folder.
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                                            QDir::NoDotAndDotDot);
+        const QStringList left =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(left.size(), gisFileNames(options.fileName, options.format).size());
 
         const OgrInfo info = ogrinfo(ogr, options.fileName, openOptions);
         QVERIFY2(info.ok, qPrintable(info.text));
         QVERIFY2(info.text.contains(QStringLiteral("Layer name: %1\n").arg(layer)), qPrintable(info.text));
-        if (hasCrs)
-            QVERIFY2(info.text.contains(QLatin1String("ID[\"EPSG\",4326]")), qPrintable(info.text));
+        if (hasCrs) QVERIFY2(info.text.contains(QLatin1String("ID[\"EPSG\",4326]")), qPrintable(info.text));
         QVERIFY2(info.text.contains(QStringLiteral("Feature Count: %1\n").arg(keeps ? 4 : 2)),
                  qPrintable(info.text));
         const QRegularExpression point(QStringLiteral("POINT (?:Z )?\\(([-0-9.e]+) ([-0-9.e]+)"));
@@ -209,7 +213,8 @@ private slots:
         QCOMPARE(field(known, streetField), kStreet);
         // The time of day survives where the format has dates only (a shapefile).
         QVERIFY2(field(known, "time").contains("08:30:15"), qPrintable(field(known, "time")));
-        QCOMPARE(field(known, format == int(ExportFormat::Gpx) ? "ogr_verdict" : "verdict"), QStringLiteral("pass"));
+        QCOMPARE(field(known, format == int(ExportFormat::Gpx) ? "ogr_verdict" : "verdict"),
+                 QStringLiteral("pass"));
     }
 
     // A shapefile is several files: each of them is in the way of a new one.
@@ -243,7 +248,8 @@ private slots:
         Survey survey;
         survey.instrument = "HRV 2600";
         survey.serialNumber = "352100101";
-        survey.records << SurveyRecord::fromDatabaseRecord(0, measurement(250, "S+33.92480°", "W+018.42410°", kStreet))
+        survey.records << SurveyRecord::fromDatabaseRecord(
+                              0, measurement(250, "S+33.92480°", "W+018.42410°", kStreet))
                        << SurveyRecord::fromDatabaseRecord(1, measurement(240, {}, {}, "Ohne Position"));
         QTemporaryDir dir;
         const GisFileResult result = saveSurveyAsGisFile(dir.filePath("survey"), survey, LNG_ENGLISH);
