@@ -400,7 +400,11 @@ GisFileResult writeGisFile(const QString& fileName, ExportFormat format, const Q
     {
         QuietGdal quiet;
         const ScopedCNumericLocale pointNumbers;
+        // KML fields as <Data> elements: with a <Schema> the KML library takes quadratic time to close the
+        // file (10 s for 1,000 records, minutes for 10,000). The other driver (classic KML) draws no colours.
+        CPLSetThreadLocalConfigOption("LIBKML_USE_SIMPLEFIELD", "NO");
         error = writeDataset(temporary.filePath(target.fileName()), format, records, outcome, result);
+        CPLSetThreadLocalConfigOption("LIBKML_USE_SIMPLEFIELD", nullptr);
     }
     if (error.isEmpty()) error = moveIntoPlace(QDir(temporary.path()), folder);
     if (!error.isEmpty()) {
