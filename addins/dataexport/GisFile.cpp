@@ -190,6 +190,28 @@ QString fieldText(const GisRecord& r, const SeriesOutcome& o, int field) {
     }
 }
 
+// Some drivers (GeoJSON, KML, GPX, CSV) do not report a write that failed, on a full disk say: the file is
+// only trusted once it reads back with every feature, since the instrument's records may be deleted next.
+QString readBackProblem(const QString& path, ExportFormat format, GIntBig expected) {
+    CPLErrorReset();
+    const char* const drivers[] = {driverName(format), format == ExportFormat::Kml ? "KML" : nullptr,
+                                   nullptr};
+    GDALDatasetH ds =
+        GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr);
+    if (!ds) return QStringLiteral("the file written cannot be read back: %1").arg(gdalMessage());
+    OGRLayerH layer =
+        format == ExportFormat::Gpx ? GDALDatasetGetLayerByName(ds, "waypoints") : GDALDatasetGetLayer(ds, 0);
+    const GIntBig found = layer ? OGR_L_GetFeatureCount(layer, TRUE) : -1;
+    const QString problem = CPLGetLastErrorType() >= CE_Failure ? gdalMessage() : QString();
+    GDALClose(ds);
+    if (found != expected || !problem.isEmpty())
+        return QStringLiteral("the file written holds %1 of %2 records %3")
+            .arg(found)
+            .arg(expected)
+            .arg(problem);
+    return {};
+}
+
 QString writeDataset(const QString& path, ExportFormat format, const QList<GisRecord>& records,
                      const QList<SeriesOutcome>& outcome, GisFileResult& result) {
     GDALDriverH driver = GDALGetDriverByName(driverName(format));
@@ -225,6 +247,7 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
     const bool shp = format == ExportFormat::Shapefile;
     const bool timesAsText = shp || format == ExportFormat::Kml;
     const bool keepAll = keepsRecordsWithoutPosition(format);
+    GIntBig written = 0;
     if (!layer) {
         fail({});
     } else {
@@ -311,7 +334,10 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
             } else {
                 ++result.withoutGeometry;
             }
-            if (OGR_L_CreateFeature(layer, feature) != OGRERR_NONE) fail({});
+            if (OGR_L_CreateFeature(layer, feature) != OGRERR_NONE)
+                fail({});
+            else
+                ++written;
             OGR_F_Destroy(feature);
         }
         if (transaction && error.isEmpty() && GDALDatasetCommitTransaction(ds) != OGRERR_NONE) fail({});
@@ -321,6 +347,7 @@ QString writeDataset(const QString& path, ExportFormat format, const QList<GisRe
     CPLErrorReset();
     GDALClose(ds);
     if (error.isEmpty() && CPLGetLastErrorType() >= CE_Failure) fail({});
+    if (error.isEmpty()) error = readBackProblem(path, format, written);
     return error;
 }
 

@@ -11,6 +11,7 @@
 #include "ExportRun.h"
 #include "GisFile.h"
 #include "Language.h"
+#include "SmallDisk.h"
 #include "VirtualClock.h"
 
 namespace {
@@ -215,6 +216,39 @@ private slots:
         QVERIFY2(field(known, "time").contains("08:30:15"), qPrintable(field(known, "time")));
         QCOMPARE(field(known, format == int(ExportFormat::Gpx) ? "ogr_verdict" : "verdict"),
                  QStringLiteral("pass"));
+    }
+
+    // A full disk ends the run as a failure, whether the driver notices or not, and leaves no file behind:
+    // the records would be deleted next.
+    void fullDisk_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("gpkg") << int(ExportFormat::GeoPackage) << "survey.gpkg";
+        QTest::newRow("geojson") << int(ExportFormat::GeoJson) << "survey.geojson";
+        QTest::newRow("kml") << int(ExportFormat::Kml) << "survey.kml";
+        QTest::newRow("gpx") << int(ExportFormat::Gpx) << "survey.gpx";
+        QTest::newRow("shp") << int(ExportFormat::Shapefile) << "survey.shp";
+        QTest::newRow("csv") << int(ExportFormat::Csv) << "survey.csv";
+    }
+    void fullDisk() {
+        QFETCH(int, format);
+        QFETCH(QString, file);
+        SmallDisk disk(48);
+        if (!disk.isMounted()) QSKIP("needs the right to mount a small file system");
+        TableSource source;
+        for (int i = 0; i < 400; ++i)
+            source.records << measurement(100 + i, "N+51.52413°", "O+007.46215°", kStreet);
+        ExportOptions options;
+        options.fileName = disk.filePath(file);
+        options.format = static_cast<ExportFormat>(format);
+        options.clearAfterwards = true;
+        ExportRun run(source, options);
+        run.clock = std::make_shared<VirtualClock>();
+        const ExportResult result = run.run();
+        QCOMPARE(result.failure, ExportFailure::Other);
+        QVERIFY(!result.cleared);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // A shapefile is several files: each of them is in the way of a new one.
