@@ -99,9 +99,22 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     ExportRun run(source, options);
     ProgressBar bar(c.err, c.errIsTerminal);
     QString remaining;
+    // One bar per step: the database image (newer instruments), the records, the deletion.
+    int step = 0;
+    auto show = [&](int which, qint64 done, qint64 total, const QString& label) {
+        if (step != which) bar.end();
+        step = which;
+        bar.show(done, total, label, remaining);
+    };
     run.onRemaining = [&](qint64 seconds) { remaining = ExportRun::remainingText(seconds, c.language); };
+    run.onDownload = [&](qint64 received, qint64 announced) {
+        show(1, received, announced, FStr(exportTexts(), c.language, 357, received, announced));
+    };
     run.onProgress = [&](int done, int count) {
-        bar.show(done, count, FStr(exportTexts(), c.language, 354, done, count), remaining);
+        show(2, done, count, FStr(exportTexts(), c.language, 354, done, count));
+    };
+    run.onDeletion = [&](int done, int count) {
+        show(3, done, count, FStr(exportTexts(), c.language, 358, done, count));
     };
     const ExportResult result = run.run();
     bar.end();
@@ -117,6 +130,11 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         c.err << cliText(c, CliText::Waypoints, result.waypointFileName) << '\n';
     if (options.clearAfterwards && result.count > 0 && !result.cleared) {
         c.out << text << '\n';
+        // It says that the files are kept.
+        if (result.deletionFailure == DeletionFailure::Changed) {
+            c.err << plain(FStr(exportTexts(), c.language, 368)) << '\n';
+            return EXIT_FAILED;
+        }
         if (result.deletionFailure == DeletionFailure::Unchanged)
             c.err << cliText(c, CliText::DeletionUnchanged) << '\n';
         else

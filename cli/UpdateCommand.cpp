@@ -1,5 +1,6 @@
 #include <QObject>
 
+#include "CAppConfig.h"
 #include "CDriver.h"
 #include "Cli.h"
 #include "CliContext.h"
@@ -49,6 +50,10 @@ QList<QCommandLineOption> updateOptions() {
          QStringLiteral("S")},
         {QStringLiteral("output"), QStringLiteral("download: the file to write."), QStringLiteral("FILE")},
         {QStringLiteral("json"), QStringLiteral("check: print the answer as one JSON object.")},
+        {QStringLiteral("proxy"),
+         QStringLiteral("The proxy to use, http://[USER:PASSWORD@]HOST[:PORT] (default: the stored \"Proxy\" "
+                        "setting, else http_proxy/https_proxy)."),
+         QStringLiteral("URL")},
     };
 }
 
@@ -69,10 +74,13 @@ QStringList updateFaults(const CliContext& c, const CliAction& action) {
     if (url.isEmpty()) {
         // A download without --url is already named as a missing option.
         if (!download) faults << cliText(c, CliText::NoUpdateAddress);
-    } else if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) {
-        faults << cliText(c, CliText::UrlScheme, QStringLiteral("--url"), url);
-    } else if (download && url.indexOf(QLatin1Char('/'), url.indexOf(QLatin1String("://")) + 3) < 0) {
-        faults << cliText(c, CliText::UrlPath, QStringLiteral("--url"), url);
+    } else if (const QString problem = Firmware::AddressProblem(url, c.language, !download);
+               !problem.isEmpty()) {
+        faults << QStringLiteral("--url: ") + problem;
+    }
+    if (c.parser.isSet(QStringLiteral("proxy"))) {
+        const QString problem = Firmware::ProxyProblem(c.parser.value(QStringLiteral("proxy")), c.language);
+        if (!problem.isEmpty()) faults << QStringLiteral("--proxy: ") + problem;
     }
     if (c.parser.isSet(QStringLiteral("timeout"))) {
         bool ok = false;
@@ -91,7 +99,21 @@ int updateCommand(CliContext& c, const ConnectionOptions& connection, const QStr
     const qint32 timeout =
         c.parser.isSet(QStringLiteral("timeout")) ? c.parser.value(QStringLiteral("timeout")).toInt() : 30;
 
+    // A stored proxy is only read when the command line names none; a broken one is the settings' fault.
+    QString proxy = c.parser.value(QStringLiteral("proxy"));
+    if (!c.parser.isSet(QStringLiteral("proxy"))) {
+        CAppConfig stored;
+        stored.Load();
+        proxy = stored.Proxy();
+        if (const QString problem = Firmware::ProxyProblem(proxy, c.language); !problem.isEmpty()) {
+            c.err << cliText(c, CliText::StoredProxy, problem) << '\n';
+            return EXIT_FAILED;
+        }
+    }
+
     Firmware firmware;
+    firmware.setLanguage(c.language);
+    firmware.setProxy(proxy);
     bool reported = false;
     QObject::connect(&firmware, &Firmware::Error, [&](qint32 number, const QString& description) {
         c.err << cliText(c, CliText::UpdateError, number, description) << '\n';
@@ -99,7 +121,10 @@ int updateCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         reported = true;
     });
     auto silence = [&] {
-        if (!reported) c.err << cliText(c, CliText::UpdateSilence, timeout) << '\n';
+        if (!reported) {
+            const QString silent = firmware.SilenceText();
+            c.err << (silent.isEmpty() ? cliText(c, CliText::UpdateSilence, timeout) : silent) << '\n';
+        }
         return EXIT_FAILED;
     };
 
@@ -107,6 +132,14 @@ int updateCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         const QString output = c.parser.value(QStringLiteral("output"));
         QObject::connect(&firmware, &Firmware::DownloadProgress, [&](qint16 percent) {
             c.err << cliText(c, CliText::DownloadPercent, percent) << '\n';
+            c.err.flush();
+        });
+        // Without a length announced there is no percentage; the bytes received show the download moves.
+        qint64 shown = 0;
+        QObject::connect(&firmware, &Firmware::BytesReceived, [&](qint64 received, qint64 total) {
+            if (total >= 0 || received < shown + 256 * 1024) return;
+            shown = received;
+            c.err << cliText(c, CliText::DownloadBytes, received) << '\n';
             c.err.flush();
         });
         return firmware.Download(url, output, nullptr, 0, timeout) ? EXIT_OK : silence();

@@ -119,6 +119,17 @@ public:
 
     // The record cache of newer firmware.
     bool CheckDatabaseCache();
+    // A batch of reads and deletions against one database image (newer firmware). Pinning checks the cache
+    // once, fetching the image when it changed; until UnpinDatabaseCache the database operations then answer
+    // from that image and delete from it without asking the instrument again, and nothing is fetched.
+    // True when the instrument reported its identification and the whole image is held (older firmware:
+    // nothing to pin, true). A failed pin pins nothing.
+    bool PinDatabaseCache();
+    void UnpinDatabaseCache() { mCache.pinned = false; }
+    bool DatabaseCachePinned() const { return mCache.pinned; }
+    // One "GD 0" exchange: the identification the instrument reports now, nothing fetched; none when it did
+    // not report one (or the firmware has no database image).
+    std::optional<qint32> QueryDatabaseIdentification();
     void DownloadDatabaseImage();
     qint32 cachedIdentification() const { return mCache.identification; }
     qsizetype cachedRecordCount() const { return mCache.records.size(); }
@@ -169,6 +180,8 @@ private:
     void recordFromCache(qint32 record, DatabaseRecord& r) const;
     // Decodes a received image into the cache and notes how whole it was.
     void keepImage(const ImageReception& reception);
+    // The "GD 0" exchange of the cache check; the identification when the reply carried one.
+    std::optional<qint32> askIdentification();
 
     struct RecordCache {
         qint32 identification = 0;
@@ -186,6 +199,9 @@ private:
         // RSP_OK while the records held are the instrument's whole database; RSP_TIMEOUT when the image was
         // cut short, RSP_PROTOCOL when a line or an entry of it was damaged.
         qint32 shortfall = RSP_OK;
+        // The records answer for the instrument's database without a check each (PinDatabaseCache); a new
+        // image or an emptied cache ends it.
+        bool pinned = false;
     };
     RecordCache mCache;
 

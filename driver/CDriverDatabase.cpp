@@ -16,6 +16,13 @@ qint32 wholeNumber(const QString& text) {
 // The text form of a series time stamp in the command that deletes a series.
 QString seriesTimeText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
+// The identification in the reply to "GD 0": its first field is "GD0", a separator and the number.
+std::optional<qint32> identificationIn(const QStringList& fields) {
+    const QString first = CDriver::field(fields, 0);
+    if (fields.isEmpty() || !first.startsWith(QLatin1String("GD0"))) return std::nullopt;
+    return wholeNumber(first.mid(4));
+}
+
 QDateTime simulationNow(const Clock& clock) {
     const QDateTime now = clock.now();
     return QDateTime(now.date(), now.time(), Qt::UTC);
@@ -37,7 +44,7 @@ Result CDriver::databaseCount(const char* operation, int fieldIndex, Result simu
     Result result = 0;
     guarded(operation, [&] {
         if (mFirmwareV2) {
-            if (CheckDatabaseCache()) result = static_cast<Result>(mCache.records.size());
+            if (mCache.pinned || CheckDatabaseCache()) result = static_cast<Result>(mCache.records.size());
         } else if (mSimulation) {
             result = simulated;
         } else {
@@ -61,7 +68,7 @@ void CDriver::GetDatabaseRecord(qint32 Record, DatabaseRecord& Fields) {
     BusyScope busy(mBusyOperation);
     guarded("GetDatabaseRecord", [&] {
         if (mFirmwareV2) {
-            CheckDatabaseCache();
+            if (!mCache.pinned) CheckDatabaseCache();
             recordFromCache(Record, Fields);
         } else if (mSimulation) {
             simulatedRecord(Record, Fields);
@@ -200,7 +207,9 @@ void CDriver::RemoveDatabaseRecord(qint32 Record, bool RefreshDatabaseAfterRemov
         BusyScope busy(mBusyOperation);
         guarded("RemoveDatabaseRecord", [&] {
             if (mFirmwareV2) {
-                CheckDatabaseCache();
+                // A pinned cache was checked when it was pinned; the series are named by their time, so
+                // deleting one shifts nothing that a later deletion names.
+                if (!mCache.pinned) CheckDatabaseCache();
                 if (mCache.lastQueryFields < 1 || Record < 0 || Record >= mCache.records.size()) return;
                 // Series are deleted whole; of a database known only in part, one may hold unseen records.
                 if (mCache.shortfall != RSP_OK) return;
@@ -227,8 +236,11 @@ void CDriver::RefreshDatabase() {
     BusyScope busy(mBusyOperation);
     guarded("RefreshDatabase", [&] {
         // "CD" gets no reply: the database's identification, asked for again, is the only sign that the
-        // instrument acted on it, and a changed image is fetched so that the cache shows what is left.
-        if (mFirmwareV2)
+        // instrument acted on it, and a changed image is fetched so that the cache shows what is left (a
+        // pinned one stays as it is until it is let go).
+        if (mFirmwareV2 && mCache.pinned)
+            askIdentification();
+        else if (mFirmwareV2)
             CheckDatabaseCache();
         else if (!mSimulation)
             Send(QStringLiteral("PM"), true, true, true);
@@ -239,7 +251,7 @@ bool CDriver::G15mV2() {
     bool result = false;
     guarded("G15mV2", [&] {
         if (!mFirmwareV2) return;
-        CheckDatabaseCache();
+        if (!mCache.pinned) CheckDatabaseCache();
         if (mCache.lastQueryFields > 0) result = mCache.has15mData;
     });
     return result;
@@ -250,10 +262,10 @@ bool CDriver::CheckDatabaseCache() {
     guarded("CheckDatabaseCache", [&] {
         QStringList fields;
         mCache.lastQueryFields = Execute(QStringLiteral("GD 0"), fields, true);
-        const QString first = field(fields, 0);
-        if (mCache.lastQueryFields < 1 || !first.startsWith(QLatin1String("GD0"))) return;
+        const std::optional<qint32> reported = identificationIn(fields);
+        if (!reported) return;
         carried = true;
-        const qint32 identification = wholeNumber(first.mid(4));
+        const qint32 identification = *reported;
         if (identification == mCache.identification) return;
         if (!mCache.undecodable || *mCache.undecodable != identification) {
             mCache.announcedSize = identification;
@@ -269,6 +281,42 @@ bool CDriver::CheckDatabaseCache() {
         }
     });
     return carried;
+}
+
+bool CDriver::PinDatabaseCache() {
+    if (mBusyOperation) {
+        emit Busy();
+        return false;
+    }
+    BusyScope busy(mBusyOperation);
+    bool pinned = !mFirmwareV2;
+    guarded("PinDatabaseCache", [&] {
+        if (!mFirmwareV2) return;
+        mCache.pinned = false;
+        // Records of an image known only in part must not stand for the database for a whole batch.
+        pinned = CheckDatabaseCache() && mCache.shortfall == RSP_OK;
+        mCache.pinned = pinned;
+    });
+    return pinned;
+}
+
+std::optional<qint32> CDriver::QueryDatabaseIdentification() {
+    if (mBusyOperation) {
+        emit Busy();
+        return std::nullopt;
+    }
+    BusyScope busy(mBusyOperation);
+    std::optional<qint32> result;
+    guarded("QueryDatabaseIdentification", [&] {
+        if (mFirmwareV2) result = askIdentification();
+    });
+    return result;
+}
+
+std::optional<qint32> CDriver::askIdentification() {
+    QStringList fields;
+    Execute(QStringLiteral("GD 0"), fields, true);
+    return identificationIn(fields);
 }
 
 void CDriver::DownloadDatabaseImage() {

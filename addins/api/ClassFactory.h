@@ -20,6 +20,7 @@ public:
     static QString DriverClass() { return QStringLiteral("HRV2100.CDriver"); }
     static QString DataExportClass() { return QStringLiteral("LumoraDataExport.AddIn"); }
     static QString FirmwareUpdateClass() { return QStringLiteral("LumoraFirmwareUpdate.AddIn"); }
+    static QString EvaluationClass() { return QStringLiteral("LumoraEvaluation.AddIn"); }
 
     // The installation's add-in folder (../lib/lumora/addins beside the program) and the build tree's
     // (addins/ beside the program), those that exist.

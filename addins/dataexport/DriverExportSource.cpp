@@ -1,3 +1,5 @@
+#include <QScopeGuard>
+
 #include "CDriver.h"
 #include "ExportSource.h"
 
@@ -13,6 +15,18 @@ bool DriverExportSource::success() { return mDriver.Success(); }
 std::optional<qint64> DriverExportSource::databaseIdentification() {
     if (!mDriver.FirmwareV2()) return std::nullopt;
     return mDriver.cachedIdentification();
+}
+void DriverExportSource::pinDatabase(const std::function<void(qint64, qint64)>& progress) {
+    QMetaObject::Connection connection;
+    if (progress) connection = QObject::connect(&mDriver, &CDriver::DatabaseImageProgress, progress);
+    auto disconnect = qScopeGuard([&] { QObject::disconnect(connection); });
+    mDriver.PinDatabaseCache();
+}
+void DriverExportSource::releaseDatabase() { mDriver.UnpinDatabaseCache(); }
+std::optional<qint64> DriverExportSource::queryDatabaseIdentification() {
+    const std::optional<qint32> identification = mDriver.QueryDatabaseIdentification();
+    if (!identification) return std::nullopt;
+    return *identification;
 }
 QDateTime DriverExportSource::seriesTime(int number) {
     const CachedRecord* cached = mDriver.FirmwareV2() ? mDriver.cachedRecord(number) : nullptr;

@@ -1,5 +1,6 @@
 #include "ExportRun.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
 #include "ErrorNumbers.h"
@@ -18,14 +19,36 @@ void requireSuccess(ExportSource& source) {
         throw ExportError(ExportFailure::Communication, 0, QStringLiteral("The device does not answer"));
 }
 
+// Times one step of the run and passes on the time it still needs, once that can be told.
+class StepClock {
+public:
+    StepClock(const Clock& clock, const std::function<void(qint64)>& onRemaining)
+        : mClock(clock), mOnRemaining(onRemaining), mStart(clock.elapsedMs()) {
+        if (mOnRemaining) mOnRemaining(0);
+    }
+    void progress(qint64 done, qint64 total) const {
+        if (!mOnRemaining) return;
+        const std::optional<qint64> left =
+            ExportRun::remainingSeconds((mClock.elapsedMs() - mStart) / 1000.0, done, total);
+        if (left) mOnRemaining(*left);
+    }
+
+private:
+    const Clock& mClock;
+    const std::function<void(qint64)>& mOnRemaining;
+    qint64 mStart;
+};
+
 }  // namespace
 
 ExportRun::ExportRun(ExportSource& source, ExportOptions options)
     : mSource(source), mOptions(std::move(options)) {}
 
-qint64 ExportRun::remainingSeconds(double elapsedSeconds, int current, int count) {
-    if (current < 1) return static_cast<qint64>(count) * 2;
-    const double estimate = std::floor(elapsedSeconds / current * count - elapsedSeconds);
+std::optional<qint64> ExportRun::remainingSeconds(double elapsedSeconds, qint64 done, qint64 total) {
+    if (done >= total) return 0;
+    if (done < 1 || elapsedSeconds < 1.0) return std::nullopt;
+    const double estimate =
+        std::floor(elapsedSeconds / static_cast<double>(done) * static_cast<double>(total) - elapsedSeconds);
     return estimate > 0 ? static_cast<qint64>(estimate) : 0;
 }
 
@@ -71,6 +94,8 @@ ExportResult ExportRun::run() {
     ExportResult result;
     if (mOptions.waypoints)
         result.waypointFileName = waypointFileName(mOptions.fileName, *mOptions.waypoints);
+    // Whatever happens, later callers of the driver find it checking the database again.
+    auto release = qScopeGuard([this] { mSource.releaseDatabase(); });
     try {
         exportRecords(result);
     } catch (const ExportError& e) {
@@ -91,6 +116,20 @@ void ExportRun::exportRecords(ExportResult& result) {
     const QString serial = mSource.serialNumber();
     requireSuccess(mSource);
     const QString device = mSource.shortVersion();
+    requireSuccess(mSource);
+    // The identification is asked for once here (a newer instrument then sends its database when it changed)
+    // and once more before deleting; the records are read from what arrived now.
+    {
+        const StepClock download(*clock, onRemaining);
+        qint64 reported = -1;
+        mSource.pinDatabase([&](qint64 received, qint64 announced) {
+            // Lines that carry no image bytes (the header, the end) bring no news.
+            if (received == reported) return;
+            reported = received;
+            if (onDownload) onDownload(received, announced);
+            download.progress(received, announced);
+        });
+    }
     requireSuccess(mSource);
     const int count = mSource.recordCount();
     requireSuccess(mSource);
@@ -124,8 +163,7 @@ void ExportRun::exportRecords(ExportResult& result) {
         waypoints->open(result.waypointFileName);
     }
 
-    const qint64 start = clock->elapsedMs();
-    if (onRemaining) onRemaining(remainingSeconds(0, 0, count));
+    const StepClock reading(*clock, onRemaining);
     for (int i = 0; i < count; ++i) {
         clock->processEvents();
         DatabaseRecord r;
@@ -147,7 +185,7 @@ void ExportRun::exportRecords(ExportResult& result) {
             ++result.exported;
         }
         if (onProgress) onProgress(i + 1, count);
-        if (onRemaining) onRemaining(remainingSeconds((clock->elapsedMs() - start) / 1000.0, i + 1, count));
+        reading.progress(i + 1, count);
     }
 
     // Badly fitted columns still leave complete data: save it, then report.
@@ -171,11 +209,12 @@ void ExportRun::exportRecords(ExportResult& result) {
 }
 
 void ExportRun::deleteRecords(int count, ExportResult& result) {
-    // Newer instruments answer nothing to a deletion; only a changed database identification, seen in the
-    // next exchange, shows that the deletions asked for before it were carried out.
-    const std::optional<qint64> before = mSource.databaseIdentification();
-    std::optional<qint64> seen = before;
-    int asked = 0;
+    if (const std::optional<qint64> read = mSource.databaseIdentification()) {
+        deleteSeries(*read, count, result);
+        return;
+    }
+    const StepClock deleting(*clock, onRemaining);
+    if (onDeletion) onDeletion(0, count);
     for (int i = count - 1; i >= 0; --i) {
         mSource.removeRecord(i);
         // An instrument that stopped answering would cost a time-out for every record left.
@@ -183,22 +222,49 @@ void ExportRun::deleteRecords(int count, ExportResult& result) {
             result.deletionFailure = DeletionFailure::NoAnswer;
             return;
         }
-        const std::optional<qint64> now = mSource.databaseIdentification();
-        if (now != seen) {
-            result.deleted = asked;
-            seen = now;
-        }
-        ++asked;
-        if (!before) result.deleted = asked;
+        ++result.deleted;
+        if (onDeletion) onDeletion(count - i, count);
+        deleting.progress(count - i, count);
     }
     mSource.refresh();
     if (!mSource.success()) {
         result.deletionFailure = DeletionFailure::NoAnswer;
         return;
     }
-    if (before && mSource.databaseIdentification() == before) {
+    result.cleared = true;
+}
+
+// A newer instrument's database was read as one image and deletes whole series, answering nothing: its
+// identification, asked for before and after, is what shows that the records deleted are those exported and
+// that the instrument acted on it.
+void ExportRun::deleteSeries(qint64 identification, int count, ExportResult& result) {
+    const std::optional<qint64> before = mSource.queryDatabaseIdentification();
+    if (!mSource.success() || !before) {
+        result.deletionFailure = DeletionFailure::NoAnswer;
+        return;
+    }
+    if (*before != identification) {
+        result.deletionFailure = DeletionFailure::Changed;
+        return;
+    }
+    const StepClock deleting(*clock, onRemaining);
+    if (onDeletion) onDeletion(0, count);
+    for (int i = count - 1; i >= 0; --i) {
+        mSource.removeRecord(i);
+        if (!mSource.success()) {
+            result.deletionFailure = DeletionFailure::NoAnswer;
+            return;
+        }
+        if (onDeletion) onDeletion(count - i, count);
+        deleting.progress(count - i, count);
+    }
+    const std::optional<qint64> after = mSource.queryDatabaseIdentification();
+    if (!mSource.success() || !after) {
+        result.deletionFailure = DeletionFailure::NoAnswer;
+        return;
+    }
+    if (*after == identification) {
         result.deletionFailure = DeletionFailure::Unchanged;
-        result.deleted = 0;
         return;
     }
     result.deleted = count;

@@ -29,6 +29,7 @@ enum class DeletionFailure {
     None,
     NoAnswer,   // an exchange failed; deleting stopped there
     Unchanged,  // the instrument answered, but its database is the same as before
+    Changed,    // the database changed after it was read: deleting it would lose records nobody exported
 };
 
 struct ExportResult {
@@ -52,9 +53,15 @@ class ExportRun {
 public:
     ExportRun(ExportSource& source, ExportOptions options);
 
+    // While an instrument that hands out its database as a whole sends it: the bytes received so far and
+    // the size it announced.
+    std::function<void(qint64 received, qint64 announced)> onDownload;
     // Called after each record with the records done so far and the count.
     std::function<void(int done, int count)> onProgress;
-    // Called at the start and after each record with the estimate in seconds.
+    // While the records are deleted: the records done so far and the count.
+    std::function<void(int done, int count)> onDeletion;
+    // The time left for the step under way (download, records, deletion), in seconds: 0 as each step starts,
+    // then the estimate once there is something to estimate from.
     std::function<void(qint64 seconds)> onRemaining;
     // Times the run and lets pending events run once per record; the real clock unless replaced (tests).
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
@@ -63,8 +70,10 @@ public:
 
     ExportResult run();
 
-    // The estimate shown while records are read.
-    static qint64 remainingSeconds(double elapsedSeconds, int current, int count);
+    // The time left when `done` of `total` took `elapsedSeconds`, rounded down; none while there is nothing
+    // to go by yet (nothing done, or less than a second gone, when a first step's delay would make the figure
+    // jump).
+    static std::optional<qint64> remainingSeconds(double elapsedSeconds, qint64 done, qint64 total);
     // The estimate as the export page shows it; empty at 0.
     static QString remainingText(qint64 seconds, int language);
     // The message for a result, in the export's language: the result text or the failure's text.
@@ -75,6 +84,7 @@ public:
 private:
     void exportRecords(ExportResult& result);
     void deleteRecords(int count, ExportResult& result);
+    void deleteSeries(qint64 identification, int count, ExportResult& result);
 
     ExportSource& mSource;
     ExportOptions mOptions;

@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <clocale>
 #include <filesystem>
 #include <system_error>
+#if !defined(_WIN32)
+#include <locale.h>
+#endif
 
 #include "ErrorNumbers.h"
 #include "ExportTexts.h"
@@ -16,6 +20,43 @@
 namespace {
 
 QString lxwText(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+
+// The workbook library prints numbers with the C library, which follows the process's locale: under German
+// settings 137.25 would reach the file as "137,25", a cell no spreadsheet program can read. While it works,
+// this thread prints numbers the C way; the rest of the program keeps the user's settings.
+class CNumbers {
+public:
+#if defined(_WIN32)
+    CNumbers() : mPerThread(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
+        const char* current = setlocale(LC_NUMERIC, nullptr);
+        if (current) mEarlier = current;
+        setlocale(LC_NUMERIC, "C");
+    }
+    ~CNumbers() {
+        setlocale(LC_NUMERIC, mEarlier.c_str());
+        _configthreadlocale(mPerThread);
+    }
+
+private:
+    int mPerThread;
+    std::string mEarlier = "C";
+#else
+    CNumbers() : mC(newlocale(LC_NUMERIC_MASK, "C", duplocale(uselocale(nullptr)))) {
+        if (mC) mEarlier = uselocale(mC);
+    }
+    ~CNumbers() {
+        if (!mC) return;
+        uselocale(mEarlier);
+        freelocale(mC);
+    }
+
+private:
+    locale_t mC;
+    locale_t mEarlier = nullptr;
+#endif
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+};
 
 std::filesystem::path pathOf(const QString& fileName) {
     return std::filesystem::path(QDir::toNativeSeparators(fileName).toStdU16String());
@@ -50,7 +91,10 @@ WorkbookWriter::WorkbookWriter(int language) : mLanguage(language) {}
 WorkbookWriter::~WorkbookWriter() {
     // A workbook abandoned after a failure is closed so its temporary files go; the run already failed, and
     // an earlier file of the same name stays as it was.
-    if (mWorkbook) workbook_close(mWorkbook);
+    if (mWorkbook) {
+        const CNumbers numbers;
+        workbook_close(mWorkbook);
+    }
     if (!mPartName.isEmpty()) QFile::remove(mPartName);
 }
 
@@ -92,6 +136,7 @@ void WorkbookWriter::open(const QString& fileName, const QStringList& headings) 
 }
 
 void WorkbookWriter::writeRow(const ExportRow& fields) {
+    const CNumbers numbers;
     for (int column = 0; column < fields.size(); ++column) {
         const ExportCell& field = fields[column];
         lxw_error e;
@@ -129,7 +174,11 @@ void WorkbookWriter::fitColumns() {
 void WorkbookWriter::finish() {
     lxw_workbook* workbook = mWorkbook;
     mWorkbook = nullptr;
-    const lxw_error e = workbook_close(workbook);
+    lxw_error e;
+    {
+        const CNumbers numbers;
+        e = workbook_close(workbook);
+    }
     if (e != LXW_NO_ERROR) throw ExportError(ExportFailure::WorkbookSave, e, lxwText(e));
     if (!endsLikeAWorkbook(mPartName))
         throw ExportError(ExportFailure::WorkbookSave, kFileError,

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include "ExportWriter.h"
-#include "ScopedCNumericLocale.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -25,8 +24,6 @@ public:
 private:
     void noteWidth(int column, qsizetype characters);
 
-    // Rows stream to disk as they are written: the point holds from the first row to the closed workbook.
-    ScopedCNumericLocale mPointNumbers;
     int mLanguage;
     QString mFileName;
     QString mPartName;  // where the workbook is written until it is complete

@@ -653,6 +653,7 @@ void frmMain::cmdSearchUpdate_Click() {
     mLastErrorNumber = 0;
     mLastErrorDescription.clear();
     mclsFirmwareUpdate = std::make_shared<Firmware>();
+    mclsFirmwareUpdate->setLanguage(mLanguage);
     // Kept alive here while it waits, whatever happens to the window meanwhile.
     const std::shared_ptr<Firmware> client = mclsFirmwareUpdate;
     connect(mclsFirmwareUpdate.get(), &Firmware::Error, this,

@@ -14,6 +14,7 @@ bool CAppConfig::Load() {
     mVendor = registry.LoadString({}, QStringLiteral("Vendor"), {});
     registry.setRootKey(HKEY_CURRENT_USER);
     mLanguage = registry.LoadString({}, QStringLiteral("Language"), {});
+    mProxy = registry.LoadString({}, QStringLiteral("Proxy"), {});
     return true;
 }
 

@@ -17,6 +17,9 @@ public:
     qint32 Vendor() const { return VendorFromText(mVendor); }
     qint32 LanguageCode() const { return LanguageFromText(mLanguage); }
     void setLanguageCode(qint32 language) { mLanguage = LanguageText(language); }
+    // The proxy the user named for the update server ("Proxy" under the current user); empty for the
+    // environment's or the system's.
+    QString Proxy() const { return mProxy; }
 
     // The stored texts and what they stand for; whole-text comparisons, capitals ignored.
     static qint32 VendorFromText(const QString& text);
@@ -27,4 +30,5 @@ private:
     QString mWebsiteUpdate;
     QString mVendor;
     QString mLanguage;
+    QString mProxy;
 };

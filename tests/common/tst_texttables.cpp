@@ -5,6 +5,7 @@
 #include "FStr.h"
 #include "Language.h"
 #include "ShellTexts.h"
+#include "UpdateTexts.h"
 
 Q_DECLARE_METATYPE(const TextTable*)
 
@@ -21,6 +22,8 @@ private slots:
                                << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
         QTest::newRow("command line")
             << &cliTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
+        QTest::newRow("update client")
+            << &updateTexts() << QList<int>{LNG_GERMAN, LNG_ENGLISH, LNG_FRENCH, LNG_ITALIAN};
     }
     void sameNumbersInEveryLanguage() {
         QFETCH(const TextTable*, table);

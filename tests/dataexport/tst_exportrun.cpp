@@ -21,12 +21,14 @@ struct TableSource : ExportSource {
     bool ok = true;
     QStringList calls;
     // Deletion faults: silent from the removal of this record on (they go from the last record down); an
-    // instrument with a database identification that acts on removals or ignores them.
+    // instrument with a database identification that acts on removals or ignores them, or takes a new
+    // measurement while this record is read.
     int silentFromRemovalOf = -1;
     std::optional<qint64> identification;
+    std::optional<qint64> pinned;  // the identification of the database the records were read from
     bool ignoresRemovals = false;
+    int measuredWhileReading = -1;
     bool silent = false;
-    bool changePending = false;  // a removal shows in the identification at the next exchange
 
     QString serialNumber() override { return ok = true, "352100101"; }
     QString shortVersion() override { return ok = true, "HRV-F1 1.12"; }
@@ -36,26 +38,26 @@ struct TableSource : ExportSource {
     void record(int n, DatabaseRecord& r) override {
         ok = n != failAtRecord;
         if (ok) r = records[n];
+        if (n == measuredWhileReading) ++*identification;
     }
     void removeRecord(int n) override {
         calls << QStringLiteral("remove %1").arg(n);
         silent = silent || n == silentFromRemovalOf;
         ok = !silent;
-        if (!ok) return;
-        answerIdentification();
-        changePending = identification && !ignoresRemovals;
+        if (ok && identification && !ignoresRemovals) --*identification;
     }
     void refresh() override {
         calls << "refresh";
         ok = !silent;
-        if (ok) answerIdentification();
-    }
-    void answerIdentification() {
-        if (changePending) --*identification;
-        changePending = false;
     }
     bool success() override { return ok; }
-    std::optional<qint64> databaseIdentification() override { return identification; }
+    void pinDatabase(const std::function<void(qint64, qint64)>&) override { pinned = identification; }
+    std::optional<qint64> databaseIdentification() override { return pinned; }
+    std::optional<qint64> queryDatabaseIdentification() override {
+        calls << "query";
+        ok = !silent;
+        return ok ? identification : std::nullopt;
+    }
 };
 
 DatabaseRecord measurement(float rl, float qd, const QString& lat = {}, const QString& lon = {}) {
@@ -378,9 +380,10 @@ print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
         QTest::addColumn<int>("deleted");
         QTest::newRow("first removal") << 2 << false << QStringList{"remove 2"} << 0;
         QTest::newRow("last removal") << 0 << false << QStringList{"remove 2", "remove 1", "remove 0"} << 2;
-        // Without a reply to a removal, only a changed identification in the next exchange shows it was done.
+        // Without a reply to a removal, only a changed identification asked for after them shows any was
+        // done.
         QTest::newRow("last removal, identified database")
-            << 0 << true << QStringList{"remove 2", "remove 1", "remove 0"} << 1;
+            << 0 << true << QStringList{"query", "remove 2", "remove 1", "remove 0"} << 0;
     }
     void deletionStopsAtTheFirstFailure() {
         QFETCH(int, silentFrom);
@@ -403,16 +406,27 @@ print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
     }
 
     // Removals get no reply from newer instruments: an unchanged database after them is a failed deletion.
+    // A database that is no longer the one read (a measurement taken during the export) is not deleted at
+    // all: its new records were never exported.
     void deletionNeedsAChangedDatabase_data() {
         QTest::addColumn<bool>("ignores");
+        QTest::addColumn<int>("measuredWhileReading");
+        QTest::addColumn<QStringList>("calls");
         QTest::addColumn<bool>("cleared");
         QTest::addColumn<int>("failure");
         QTest::addColumn<int>("deleted");
-        QTest::newRow("carried out") << false << true << int(DeletionFailure::None) << 3;
-        QTest::newRow("ignored") << true << false << int(DeletionFailure::Unchanged) << 0;
+        const QStringList all{"query", "remove 2", "remove 1", "remove 0", "query"};
+        QTest::newRow("carried out") << false << -1 << all << true << int(DeletionFailure::None) << 3;
+        QTest::newRow("ignored") << true << -1 << all << false << int(DeletionFailure::Unchanged) << 0;
+        QTest::newRow("changed while the first record was read")
+            << false << 0 << QStringList{"query"} << false << int(DeletionFailure::Changed) << 0;
+        QTest::newRow("changed while the last record was read")
+            << false << 2 << QStringList{"query"} << false << int(DeletionFailure::Changed) << 0;
     }
     void deletionNeedsAChangedDatabase() {
         QFETCH(bool, ignores);
+        QFETCH(int, measuredWhileReading);
+        QFETCH(QStringList, calls);
         QFETCH(bool, cleared);
         QFETCH(int, failure);
         QFETCH(int, deleted);
@@ -420,15 +434,45 @@ print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
         source.records = {measurement(1, 1), measurement(2, 2), measurement(3, 3)};
         source.identification = 4000;
         source.ignoresRemovals = ignores;
+        source.measuredWhileReading = measuredWhileReading;
         ExportOptions o = textOptions("identified.txt");
         o.clearAfterwards = true;
         const ExportResult result = ExportRun(source, o).run();
         QCOMPARE(result.failure, ExportFailure::None);
-        QCOMPARE(source.calls, (QStringList{"remove 2", "remove 1", "remove 0", "refresh"}));
+        QCOMPARE(source.calls, calls);
         QCOMPARE(result.cleared, cleared);
         QCOMPARE(int(result.deletionFailure), failure);
         QCOMPARE(result.deleted, deleted);
         QCOMPARE(fileBytes(o.fileName).count("\r\n"), 4);
+    }
+
+    // Each step that makes the operator wait reports how far it got: the database image a newer instrument
+    // sends, the records, the deletion.
+    void progressOfEveryStep() {
+        struct ImageSource : TableSource {
+            void pinDatabase(const std::function<void(qint64, qint64)>& progress) override {
+                progress(100, 300);
+                progress(300, 300);
+                TableSource::pinDatabase(progress);
+            }
+        } source;
+        source.records = {measurement(1, 1), measurement(2, 2), measurement(3, 3)};
+        ExportOptions o = textOptions("steps.txt");
+        o.clearAfterwards = true;
+        ExportRun run(source, o);
+        QStringList seen;
+        run.onDownload = [&](qint64 received, qint64 announced) {
+            seen << QStringLiteral("image %1/%2").arg(received).arg(announced);
+        };
+        run.onProgress = [&](int done, int count) {
+            seen << QStringLiteral("read %1/%2").arg(done).arg(count);
+        };
+        run.onDeletion = [&](int done, int count) {
+            seen << QStringLiteral("delete %1/%2").arg(done).arg(count);
+        };
+        QVERIFY(run.run().cleared);
+        QCOMPARE(seen, (QStringList{"image 100/300", "image 300/300", "read 0/3", "read 1/3", "read 2/3",
+                                    "read 3/3", "delete 0/3", "delete 1/3", "delete 2/3", "delete 3/3"}));
     }
 
     // The estimate is taken on the run's clock: two seconds a record leave two seconds a record to go.
@@ -448,7 +492,9 @@ print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
         QList<qint64> remaining;
         run.onRemaining = [&](qint64 seconds) { remaining << seconds; };
         QCOMPARE(run.run().failure, ExportFailure::None);
-        QCOMPARE(remaining, (QList<qint64>{6, 4, 2, 0}));
+        // No figure before the first record: 0 says so as each step starts (the database's, then the
+        // records').
+        QCOMPARE(remaining, (QList<qint64>{0, 0, 4, 2, 0}));
         QCOMPARE(clock->pumps, 3);
     }
 
@@ -464,22 +510,30 @@ print(ws.column_dimensions['F'].width > ws.column_dimensions['A'].width)
         QVERIFY(fileBytes(o.fileName).startsWith("Record\tDate\tR (mcd/lx)\t"));
     }
 
+    // No figure before there is something to go by: neither a guess before the first step nor the jump a
+    // first step's delay would give.
     void remainingTime_data() {
         QTest::addColumn<double>("elapsed");
-        QTest::addColumn<int>("current");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<qint64>("seconds");
-        QTest::newRow("before the first") << 0.0 << 0 << 50 << qint64(100);
-        QTest::newRow("a quarter") << 10.0 << 25 << 100 << qint64(30);
-        QTest::newRow("rounded down") << 1.0 << 3 << 10 << qint64(2);
-        QTest::newRow("done") << 9.0 << 10 << 10 << qint64(0);
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("seconds");  // -1: no figure
+        QTest::newRow("before the first") << 0.0 << qint64(0) << qint64(50) << qint64(-1);
+        QTest::newRow("nothing done after a while") << 30.0 << qint64(0) << qint64(50) << qint64(-1);
+        QTest::newRow("within the first second") << 0.9 << qint64(400) << qint64(2000) << qint64(-1);
+        QTest::newRow("a quarter") << 10.0 << qint64(25) << qint64(100) << qint64(30);
+        QTest::newRow("rounded down") << 1.0 << qint64(3) << qint64(10) << qint64(2);
+        QTest::newRow("image bytes") << 49.5 << qint64(99000) << qint64(198000) << qint64(49);
+        QTest::newRow("done") << 9.0 << qint64(10) << qint64(10) << qint64(0);
+        QTest::newRow("done at once") << 0.0 << qint64(10) << qint64(10) << qint64(0);
+        QTest::newRow("more than announced") << 5.0 << qint64(12) << qint64(10) << qint64(0);
+        QTest::newRow("nothing to do") << 0.0 << qint64(0) << qint64(0) << qint64(0);
     }
     void remainingTime() {
         QFETCH(double, elapsed);
-        QFETCH(int, current);
-        QFETCH(int, count);
+        QFETCH(qint64, done);
+        QFETCH(qint64, total);
         QFETCH(qint64, seconds);
-        QCOMPARE(ExportRun::remainingSeconds(elapsed, current, count), seconds);
+        QCOMPARE(ExportRun::remainingSeconds(elapsed, done, total).value_or(-1), seconds);
     }
 };
 

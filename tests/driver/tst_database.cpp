@@ -233,6 +233,65 @@ private slots:
         QCOMPARE(rig.driver.cachedRecordCount(), 2);
     }
 
+    // A batch against one image: the identification is asked for once when pinning; counting, reading and
+    // deleting then send nothing but one "CD" per series, and nothing is fetched until the pin is let go,
+    // even when the instrument reports another image meanwhile.
+    void pinnedCacheAsksOnce() {
+        NewFirmware rig(twoSeries());
+        QVERIFY(rig.driver.PinDatabaseCache());
+        QVERIFY(rig.driver.DatabaseCachePinned());
+        QCOMPARE(rig.port->commands(), (Bytes{"GD 0", "GD 1"}));
+        B other;
+        other.series(B::stamp(5, 0)).measurement(B::stamp(5, 1), 1, 1).end();
+        rig.setImage(other);
+        rig.port->writes.clear();
+
+        QCOMPARE(rig.driver.GetDatabaseRecordCount(), 3);
+        QVERIFY(!rig.driver.G15mV2());
+        for (int i = 0; i < 3; ++i) {
+            DatabaseRecord r;
+            rig.driver.GetDatabaseRecord(i, r);
+            QCOMPARE(r.RL, 250.0f + 10 * i);
+        }
+        for (int i = 2; i >= 0; --i) rig.driver.RemoveDatabaseRecord(i);
+        QVERIFY(rig.driver.Success());
+        QCOMPARE(rig.port->commands(), (Bytes{"CD 2000-04-11 02:00:00", "CD 2000-04-10 01:00:00"}));
+
+        rig.port->writes.clear();
+        QCOMPARE(rig.driver.QueryDatabaseIdentification(), std::optional<qint32>(other.bytes.size()));
+        rig.driver.RefreshDatabase();
+        QCOMPARE(rig.port->commands(), (Bytes{"GD 0", "GD 0"}));
+        QCOMPARE(rig.driver.cachedIdentification(), twoSeries().bytes.size());
+
+        rig.driver.UnpinDatabaseCache();
+        rig.port->writes.clear();
+        QCOMPARE(rig.driver.GetDatabaseRecordCount(), 1);
+        QCOMPARE(rig.port->commands(), (Bytes{"GD 0", "GD 1"}));
+    }
+
+    // Records of an image known only in part never stand for the database through a batch.
+    void pinNeedsTheWholeImage() {
+        NewFirmware rig(twoSeries());
+        rig.port->script["GD 1"] = {twoSeries().sRecords(8).mid(0, 6)};
+        QVERIFY(!rig.driver.PinDatabaseCache());
+        QVERIFY(!rig.driver.DatabaseCachePinned());
+        QVERIFY(!rig.driver.Success());
+        rig.port->script["GD 0"] = {{"XY 5"}};
+        QVERIFY(!rig.driver.PinDatabaseCache());
+        QCOMPARE(rig.driver.QueryDatabaseIdentification(), std::nullopt);
+    }
+
+    // Older firmware has no image: nothing to pin, nothing to ask.
+    void olderFirmwarePinsNothing() {
+        DriverRig rig;
+        rig.application();
+        rig.driver.OpenPort();
+        rig.port->writes.clear();
+        QVERIFY(rig.driver.PinDatabaseCache());
+        QCOMPARE(rig.driver.QueryDatabaseIdentification(), std::nullopt);
+        QVERIFY(rig.port->writes.isEmpty());
+    }
+
     void fifteenMetreRecords() {
         B b;
         b.series(B::stamp(1, 0))

@@ -21,10 +21,12 @@ struct Run {
     QString out, err;
 };
 
-// The locale of the test's own run (CTest runs it under C and German settings) reaches lumora unchanged.
+// The locale of the test's own run (CTest runs it under C and German settings) reaches lumora unchanged;
+// the messages compared are the English ones whatever the locale.
 Run lumora(const QStringList& arguments) {
     QProcess p;
-    p.start(QStringLiteral(LUMORA_PATH), arguments);
+    p.start(QStringLiteral(LUMORA_PATH),
+            QStringList{QStringLiteral("--language"), QStringLiteral("en")} + arguments);
     Run r;
     if (!p.waitForFinished(kProcessGuardMs)) return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

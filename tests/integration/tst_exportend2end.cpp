@@ -159,6 +159,62 @@ private slots:
         QCOMPARE(s.value("recordsRemaining").toInt(-1), 0);
     }
 
+    // What an export with --clear sends, counted by the virtual instrument: a newer instrument's 30 series
+    // take one image download, its identification before reading, before deleting and after, and one "CD"
+    // per series with nothing in between; an older instrument one "GM" and one "CM" per record and one "PM".
+    // Both show each step's progress.
+    void clearSendsWhatItNeedsAndNoMore_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QStringList>("commands");  // from the first database command on, runs counted
+        QTest::addColumn<QStringList>("progress");  // last progress line of each step
+        QTest::newRow("older firmware") << "2100"
+                                        << "25" << QStringList{"DS", "GM x25", "CM x25", "PM"}
+                                        << QStringList{"25 of 25", "Deleting data from the device: 25 of 25"};
+        QTest::newRow("newer firmware")
+            << "2600"
+            << "300" << QStringList{"GD 0", "GD 1", "GD 0", "CD x30", "GD 0"}
+            << QStringList{"Receiving data: ", "300 of 300", "Deleting data from the device: 300 of 300"};
+    }
+    void clearSendsWhatItNeedsAndNoMore() {
+        QFETCH(QString, model);
+        QFETCH(QString, records);
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, progress);
+        const QString log = dir.filePath(model + "-counted.log");
+        Devsim devsim;
+        QVERIFY2(devsim.start({"--model", model, "--generate", records, "--command-log", log}),
+                 qPrintable(devsim.errorString()));
+        const Run r = lumora(
+            {"export", "--port", devsim.port(), "--output", dir.filePath(model + "-counted.txt"), "--clear"});
+        devsim.stop();
+        QCOMPARE(r.exitCode, 0);
+        QStringList runs;
+        QString last;
+        int repeats = 0;
+        auto flush = [&] {
+            if (!last.isEmpty())
+                runs << (repeats > 1 ? QStringLiteral("%1 x%2").arg(last).arg(repeats) : last);
+        };
+        bool database = false;
+        for (const QString& command : FileContents::commandsIn(log)) {
+            database = database || command == "DS" || command == "GD 0";
+            if (!database) continue;
+            // Commands that name a record or a series count as one kind.
+            const QString kind = command.startsWith("GD") ? command : command.section(' ', 0, 0);
+            if (kind == last) {
+                ++repeats;
+                continue;
+            }
+            flush();
+            last = kind;
+            repeats = 1;
+        }
+        flush();
+        QCOMPARE(runs, commands);
+        for (const QString& line : progress) QVERIFY2(r.err.contains(line), qPrintable(r.err));
+    }
+
     void failedOutputDeletesNothing() {
         const QString log = dir.filePath("failed.log");
         Devsim devsim;
@@ -183,9 +239,11 @@ private slots:
         QTest::addColumn<int>("count");  // records in the instrument, deleted ones included
         QTest::newRow("older firmware") << "2100"
                                         << "gen1" << QStringList{"CM 4"} << 5;
-        // "CD" is never answered; the identification asked for next is.
-        QTest::newRow("newer firmware") << "2600"
-                                        << "gen2" << QStringList{"CD 2010-03-02 10:00:00", "GD 0"} << 4;
+        // "CD" is never answered, so every series is asked for; the identification asked for next is what
+        // goes unanswered.
+        QTest::newRow("newer firmware")
+            << "2600"
+            << "gen2" << QStringList{"CD 2010-03-02 10:00:00", "CD 2010-03-01 09:00:00", "GD 0"} << 4;
     }
     void silentBeforeDeletion() {
         QFETCH(QString, model);

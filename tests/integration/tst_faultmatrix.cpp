@@ -299,7 +299,7 @@ void TestFaultMatrix::updateServerFaults_data() {
         << QList<QByteArray>{} << stall << "no reply from the update server within 1 s";
     QTest::newRow("stalls in the body")
         << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf"} << stall
-        << "no reply from the update server within 1 s";
+        << "the update server stalled: nothing arrived for 1 s after 4 bytes of its reply";
     QTest::newRow("garbage") << QList<QByteArray>{QByteArray("\x16\x03\x01\x02\x00garbage\r\n\r\n", 16)}
                              << all << "not an HTTP reply";
     QTest::newRow("announces too much")

@@ -2,6 +2,10 @@
 
 #include <QSslServer>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
 LoopbackServer::LoopbackServer(std::optional<QSslConfiguration> tls) : mTls(tls.has_value()) {
     if (tls) {
         auto server = std::make_unique<QSslServer>();
@@ -66,5 +70,16 @@ void LoopbackServer::sendNext() {
     if (!mClient || mNext >= mPieces.size()) return;
     mClient->write(mPieces[mNext++]);
     mClient->flush();
-    if (mNext == mPieces.size() && mMode != Mode::Stall) mClient->disconnectFromHost();
+    if (mNext < mPieces.size() || mMode == Mode::Stall) return;
+    if (mMode != Mode::Reset) {
+        mClient->disconnectFromHost();
+        return;
+    }
+    mClient->waitForBytesWritten(1000);
+#ifdef Q_OS_UNIX
+    // A linger time of zero makes closing the socket send a reset.
+    const linger reset{1, 0};
+    ::setsockopt(int(mClient->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+#endif
+    mClient->abort();
 }

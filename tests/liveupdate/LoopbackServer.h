@@ -20,6 +20,7 @@ public:
         SendAll,       // every piece at once, then close
         SendOnDemand,  // the first piece at once, each further one on sendNext(), then close
         Stall,         // every piece at once, then silence with the connection open
+        Reset,         // every piece at once, then the connection reset instead of closed
     };
 
     explicit LoopbackServer(std::optional<QSslConfiguration> tls = std::nullopt);

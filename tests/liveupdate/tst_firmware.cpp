@@ -1,8 +1,13 @@
 // The update client against an HTTP server on the loopback interface: the update check's request and
 // reply codes, downloads with progress, and the replies that must fail.
 
+#include <zlib.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -12,6 +17,8 @@
 #include <QTest>
 
 #include "Firmware.h"
+#include "FirmwareFixture.h"
+#include "LoopbackProxy.h"
 #include "LoopbackServer.h"
 #include "SmallDisk.h"
 #include "VirtualClock.h"
@@ -50,12 +57,68 @@ QByteArray binaryBody(int size) {
     return body;
 }
 
+QByteArray gzipped(const QByteArray& data) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray sRecordFile() { return FirmwareFixture::sRecords(FirmwareFixture::image("HRV-F1 1.12", 0x43FF)); }
+
+QByteArray contentLength(const QByteArray& body) {
+    return "Content-Length: " + QByteArray::number(body.size());
+}
+
+QSslConfiguration tlsServer() {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate::fromPath(QStringLiteral(TEST_DATA_DIR "/server.pem")).value(0));
+    QFile keyFile(QStringLiteral(TEST_DATA_DIR "/server.key"));
+    if (keyFile.open(QIODevice::ReadOnly)) tls.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
+    return tls;
+}
+
+// Trusts the test authority until the guard goes.
+auto trustTestAuthority() {
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificates(QSslCertificate::fromPath(QStringLiteral(TEST_DATA_DIR "/ca.pem")));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    return qScopeGuard([original] { QSslConfiguration::setDefaultConfiguration(original); });
+}
+
+// A proxy variable for as long as the guard lives.
+auto environment(const char* name, const QString& value) {
+    qputenv(name, value.toUtf8());
+    return qScopeGuard([name] { qunsetenv(name); });
+}
+
+quint16 deadPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
 }  // namespace
 
 class TestFirmware : public QObject {
     Q_OBJECT
 
 private slots:
+    // The machine's own proxy settings must not reach the loopback servers.
+    void initTestCase() {
+        for (const char* name :
+             {"http_proxy", "https_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY", "NO_PROXY"})
+            qunsetenv(name);
+    }
+
     void defaultRemoteFile() {
         Firmware firmware;
         QCOMPARE(firmware.DefaultRemoteFile(), QStringLiteral("default.asp"));
@@ -76,11 +139,13 @@ private slots:
         QVERIFY(!fresh);
         QCOMPARE(info.Title, QString());
         QCOMPARE(server.requests.size(), 1);
-        QCOMPARE(server.requests[0],
-                 "GET /lumora/default.asp?MOD=FRMW&DV=2.2.68&DL=10000&LV=Kavell%20HRV-2100+%20Version%201.12"
-                 "&SV=HRV-F1%201.12&SN=352100101&CN=A&B%20GmbH&MN=Kavell HTTP/1.1\r\n"
-                 "Host: 127.0.0.1:" +
-                     QByteArray::number(server.port()) + "\r\nAccept: */*\r\nConnection: Close\r\n\r\n");
+        // The network library adds headers of its own (language, agent, codings) after these.
+        const QByteArray request =
+            "GET /lumora/default.asp?MOD=FRMW&DV=2.2.68&DL=10000&LV=Kavell%20HRV-2100+%20Version%201.12"
+            "&SV=HRV-F1%201.12&SN=352100101&CN=A&B%20GmbH&MN=Kavell HTTP/1.1\r\n"
+            "Host: 127.0.0.1:" +
+            QByteArray::number(server.port()) + "\r\nAccept: */*\r\nConnection: Close\r\n";
+        QCOMPARE(server.requests[0].left(request.size()), request);
     }
 
     void checkReplies_data() {
@@ -185,15 +250,15 @@ private slots:
     }
 
     // Each piece arrives after the previous progress event, so every step is seen: 5 to 95 once each,
-    // counted over headers and body, and 100 only once the file is saved.
+    // counted over the body alone, and 100 only once the file is saved.
     void progressAndByteExactFile() {
         const QByteArray body = binaryBody(4000);
         const QByteArray whole = LoopbackServer::reply(body);
-        const qsizetype contentLength = body.size();
+        const qsizetype head = whole.size() - body.size();
         QList<QByteArray> pieces;
         qsizetype sent = 0;
         for (int percent = 5; percent < 100; percent += 5) {
-            const qsizetype upTo = contentLength * percent / 100;
+            const qsizetype upTo = head + body.size() * percent / 100;
             pieces << whole.mid(sent, upTo - sent);
             sent = upTo;
         }
@@ -281,8 +346,6 @@ private slots:
         const QByteArray chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
         QTest::newRow("last chunk missing")
             << QList<QByteArray>{chunkedHead + "5\r\nhello\r\n"} << int(Firmware::ERR_BAD_REPLY);
-        QTest::newRow("damaged chunk")
-            << QList<QByteArray>{chunkedHead + "2\r\nhello\r\n0\r\n\r\n"} << int(Firmware::ERR_BAD_REPLY);
         QTest::newRow("compressed")
             << QList<QByteArray>{"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nxx"}
             << int(Firmware::ERR_BAD_REPLY);
@@ -290,7 +353,7 @@ private slots:
             << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 33554433\r\n\r\n"}
             << int(Firmware::ERR_TOO_LARGE);
         QTest::newRow("sent too large")
-            << QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\n", QByteArray(Firmware::kMaxReplyBytes, 'x')}
+            << QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\n", QByteArray(Firmware::kMaxReplyBytes + 1, 'x')}
             << int(Firmware::ERR_TOO_LARGE);
     }
     void failedReplies() {
@@ -314,12 +377,19 @@ private slots:
     // Silence longer than the time-out ends the download with false and no event.
     void stalledServer_data() {
         QTest::addColumn<QList<QByteArray>>("pieces");
-        QTest::newRow("no reply") << QList<QByteArray>{};
+        QTest::addColumn<QString>("silence");
+        QTest::newRow("no reply") << QList<QByteArray>{} << "no reply from the update server within 1 s";
+        QTest::newRow("headers only")
+            << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n"}
+            << "the update server stalled: nothing arrived for 1 s after 0 bytes of "
+               "its reply";
         QTest::newRow("half a reply")
-            << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"};
+            << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"}
+            << "the update server stalled: nothing arrived for 1 s after 3 bytes of its reply";
     }
     void stalledServer() {
         QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QString, silence);
         LoopbackServer server;
         QVERIFY(server.listen());
         server.setReply(pieces, LoopbackServer::Mode::Stall);
@@ -329,6 +399,7 @@ private slots:
         QVERIFY(!firmware.Download(server.url("/x"), {}, &data, 0, kTimeoutS));
         QCOMPARE(errors(errorSpy), QStringList());
         QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(firmware.SilenceText(), silence);
     }
 
     // The silence is measured on the client's clock: a minute of virtual silence ends the download, and
@@ -339,15 +410,19 @@ private slots:
         server.setReply({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"}, LoopbackServer::Mode::Stall);
         auto clock = std::make_shared<VirtualClock>();
         qint64 arrival = -1;
+        bool received = false;
         clock->onPump = [&] {
             QCoreApplication::processEvents();
-            // Virtual time stands still until the request has reached the server.
-            if (server.requests.isEmpty())
+            // Virtual time stands still until the body's first bytes have reached the client, however
+            // long a loaded machine takes to carry them there.
+            if (!received)
                 clock->advance(-20);
             else if (arrival < 0)
                 arrival = clock->elapsedMs();
         };
         Firmware firmware(clock);
+        QObject::connect(&firmware, &Firmware::BytesReceived,
+                         [&](qint64 bytes, qint64) { received = bytes > 0; });
         QSignalSpy errorSpy(&firmware, &Firmware::Error);
         QByteArray data;
         QVERIFY(!firmware.Download(server.url("/x"), {}, &data, 0, 60));
@@ -355,6 +430,247 @@ private slots:
         QVERIFY(arrival >= 0);
         QVERIFY2(clock->elapsedMs() - arrival >= 60000 && clock->elapsedMs() - arrival <= 65000,
                  qPrintable(QString::number(clock->elapsedMs() - arrival)));
+    }
+
+    // A firmware file is put in place only whole: its length announced and reached, or, when the end of the
+    // connection is all there is to go by, a file that shows its own end. Anything else fails and leaves an
+    // earlier file as it was, content and permissions.
+    void firmwareFiles_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("failure");  // part of the message; empty when the file is saved
+        const QByteArray file = sRecordFile();
+        const QByteArray cut = file.left(file.size() / 2);
+        const int all = int(LoopbackServer::Mode::SendAll);
+        const int reset = int(LoopbackServer::Mode::Reset);
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        QTest::newRow("length from the close, whole")
+            << QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\n" + file} << all << "f.a20"
+            << "";
+        QTest::newRow("reset in a body without length")
+            << QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\n" + cut} << reset << "f.a20"
+            << "The server did not say how long the file is, and what arrived is not a complete firmware "
+               "file";
+        QTest::newRow("no length, a kind that cannot be checked")
+            << QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\n" + file} << all << "f.bin"
+            << "The server did not say how long the file is";
+        QTest::newRow("reset within the announced length")
+            << QList<QByteArray>{ok + contentLength(file) + "\r\n\r\n" + cut} << reset << "f.bin"
+            << QString("The reply ended after %1 of %2 bytes").arg(cut.size()).arg(file.size());
+        QTest::newRow("damaged chunk")
+            << QList<QByteArray>{ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nS0llo\r\n0\r\n\r\n"} << all
+            << "f.a20"
+            << "not a complete firmware file";
+        QByteArray chunks = ok + "Transfer-Encoding: chunked\r\n\r\n";
+        for (const QByteArray& line : file.split('\n'))
+            if (!line.isEmpty()) chunks += QByteArray::number(line.size() + 1, 16) + "\r\n" + line + "\n\r\n";
+        QTest::newRow("one line per chunk") << QList<QByteArray>{chunks + "0\r\n\r\n"} << all << "f.a20"
+                                            << "";
+        const QByteArray packed = gzipped(file);
+        QTest::newRow("gzip") << QList<QByteArray>{ok + "Content-Encoding: gzip\r\n" + contentLength(packed) +
+                                                   "\r\n\r\n" + packed}
+                              << all << "f.a20"
+                              << "";
+        QTest::newRow("gzip cut by a reset")
+            << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Encoding: gzip\r\n\r\n" +
+                                 packed.left(packed.size() / 2)}
+            << reset << "f.bin"
+            << "The compressed reply ended before its end";
+        QTest::newRow("coding it cannot read") << QList<QByteArray>{ok + "Content-Encoding: compress\r\n" +
+                                                                    contentLength(file) + "\r\n\r\n" + file}
+                                               << all << "f.a20"
+                                               << "compressed as \"compress\"";
+        QTest::newRow("100 Continue first") << QList<QByteArray>{"HTTP/1.1 100 Continue\r\n\r\n" + ok +
+                                                                 contentLength(file) + "\r\n\r\n" + file}
+                                            << all << "f.a20"
+                                            << "";
+        QTest::newRow("LF-only and folded header lines")
+            << QList<QByteArray>{"HTTP/1.1 200 OK\nX-Note: first\n second\n" + contentLength(file) + "\n\n" +
+                                 file}
+            << all << "f.a20"
+            << "";
+        QTest::newRow("204") << QList<QByteArray>{"HTTP/1.1 204 No Content\r\n\r\n"} << all << "f.bin"
+                             << "\"HTTP/1.1 204 No Content\" instead of sending the whole file";
+        QTest::newRow("206")
+            << QList<QByteArray>{"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9/" +
+                                 QByteArray::number(file.size()) + "\r\nContent-Length: 10\r\n\r\n" +
+                                 file.left(10)}
+            << all << "f.a20"
+            << "\"HTTP/1.1 206 Partial Content\" instead of sending the whole file";
+    }
+    void firmwareFiles() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(int, mode);
+        QFETCH(QString, name);
+        QFETCH(QString, failure);
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply(pieces, LoopbackServer::Mode(mode));
+        for (const bool earlier : {false, true}) {
+            QTemporaryDir dir;
+            const QString file = dir.filePath(name);
+            if (earlier) {
+                QVERIFY(FirmwareFixture::write(file, "old contents"));
+                QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+            }
+            Firmware firmware;
+            QSignalSpy errorSpy(&firmware, &Firmware::Error);
+            QSignalSpy progress(&firmware, &Firmware::DownloadProgress);
+            QCOMPARE(firmware.Download(server.url("/f"), file, nullptr, 0, kGenerousS), failure.isEmpty());
+            if (failure.isEmpty()) {
+                QCOMPARE(errors(errorSpy), QStringList());
+                QFile saved(file);
+                QVERIFY(saved.open(QIODevice::ReadOnly));
+                QCOMPARE(saved.readAll(), sRecordFile());
+                QCOMPARE(percents(progress).value(percents(progress).size() - 1), 100);
+            } else {
+                QCOMPARE(errorSpy.size(), 1);
+                QVERIFY2(errorSpy[0][1].toString().contains(failure), qPrintable(errorSpy[0][1].toString()));
+                QVERIFY(!percents(progress).contains(100));
+                if (earlier) {
+                    QFile kept(file);
+                    QVERIFY(kept.open(QIODevice::ReadOnly));
+                    QCOMPARE(kept.readAll(), QByteArray("old contents"));
+                    QCOMPARE(kept.permissions() & ~QFileDevice::Permissions(0x0F00),
+                             QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+                } else {
+                    QVERIFY(!QFile::exists(file));
+                }
+            }
+            // Nothing of the download is left beside the file.
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+                     earlier || failure.isEmpty());
+        }
+    }
+
+    void redirects_data() {
+        QTest::addColumn<QStringList>("routes");  // part of the request line, Location
+        QTest::addColumn<QString>("failure");     // the message with PORT for the server's port; empty: ok
+        QTest::newRow("chain of four")
+            << QStringList{"/a ", "/b", "/b ", "http://127.0.0.1:PORT/c", "/c ", "d", "/d ", "/e?x=1"} << "";
+        QTest::newRow("loop") << QStringList{"/a ", "/b", "/b ", "/a"}
+                              << "More than 5 redirects; the last one pointed to http://127.0.0.1:PORT/a.";
+        QTest::newRow("to ftp")
+            << QStringList{"/a ", "ftp://127.0.0.1/e"}
+            << "The server redirected to ftp://127.0.0.1/e, which is no http or https address.";
+    }
+    void redirects() {
+        QFETCH(QStringList, routes);
+        QFETCH(QString, failure);
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        const int codes[] = {301, 302, 307, 308};
+        for (qsizetype i = 0; i + 1 < routes.size(); i += 2) {
+            const QByteArray location =
+                routes[i + 1].replace("PORT", QString::number(server.port())).toLatin1();
+            server.setReplyFor(routes[i].toLatin1(),
+                               {"HTTP/1.1 " + QByteArray::number(codes[i / 2 % 4]) +
+                                " Moved\r\nLocation: " + location + "\r\nContent-Length: 4\r\n\r\nmove"});
+        }
+        server.setReply({LoopbackServer::reply("the end")});
+        Firmware firmware;
+        QSignalSpy errorSpy(&firmware, &Firmware::Error);
+        QByteArray data;
+        QCOMPARE(firmware.Download(server.url("/a"), {}, &data, 0, kGenerousS), failure.isEmpty());
+        if (failure.isEmpty()) {
+            QCOMPARE(data, QByteArray("the end"));
+            QVERIFY(server.requests.last().startsWith("GET /e?x=1 HTTP/1.1\r\n"));
+        } else {
+            QCOMPARE(errors(errorSpy),
+                     QStringList{QStringLiteral("%1 %2")
+                                     .arg(int(Firmware::ERR_HTTP_STATUS))
+                                     .arg(failure.replace("PORT", QString::number(server.port())))});
+        }
+    }
+
+    // From https to http is refused, and the message says where the redirect pointed.
+    void noRedirectToInsecure() {
+        if (!QSslSocket::supportsSsl()) QSKIP("no TLS library");
+        LoopbackServer plain;
+        QVERIFY(plain.listen());
+        plain.setReply({LoopbackServer::reply("in the clear")});
+        LoopbackServer secure(tlsServer());
+        QVERIFY(secure.listen());
+        secure.setReply({"HTTP/1.1 301 Moved\r\nLocation: " + plain.url("/x").toLatin1() +
+                         "\r\nContent-Length: 0\r\n\r\n"});
+        const auto trust = trustTestAuthority();
+        Firmware firmware;
+        QSignalSpy errorSpy(&firmware, &Firmware::Error);
+        QVERIFY(!firmware.Download(secure.url("/x"), {}, nullptr, 0, kGenerousS));
+        QCOMPARE(errors(errorSpy),
+                 QStringList{QStringLiteral("%1 The server redirected from a secure address to "
+                                            "the insecure %2; the redirect was not followed.")
+                                 .arg(int(Firmware::ERR_HTTP_STATUS))
+                                 .arg(plain.url("/x"))});
+        QCOMPARE(plain.requests.size(), 0);
+    }
+
+    // http goes to the environment's http proxy as an ordinary proxied request (the host exists only
+    // behind it); https to the https proxy as a tunnel; a named proxy wins over both.
+    void proxies_data() {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QByteArray>("proxied");  // the request line the proxy gets, PORT for the server's
+        QTest::newRow("http") << false << false << QByteArray("GET http://update.example:PORT/x HTTP/1.1");
+        QTest::newRow("https") << true << false << QByteArray("CONNECT localhost:PORT HTTP/1.1");
+        QTest::newRow("named") << false << true << QByteArray("GET http://update.example:PORT/x HTTP/1.1");
+    }
+    void proxies() {
+        QFETCH(bool, secure);
+        QFETCH(bool, named);
+        QFETCH(QByteArray, proxied);
+        if (secure && !QSslSocket::supportsSsl()) QSKIP("no TLS library");
+        LoopbackServer server(secure ? std::optional(tlsServer()) : std::nullopt);
+        QVERIFY(server.listen());
+        server.setReply({LoopbackServer::reply("via proxy")});
+        LoopbackProxy proxy;
+        QVERIFY(proxy.listen());
+        const QString unused = QStringLiteral("http://127.0.0.1:%1").arg(deadPort());
+        // Each scheme its own variable: the other one leads nowhere.
+        const auto http = environment("http_proxy", secure || named ? unused : proxy.url());
+        const auto https = environment("HTTPS_PROXY", secure ? proxy.url() : unused);
+        const auto trust = trustTestAuthority();
+        Firmware firmware;
+        if (named) QVERIFY(firmware.setProxy(proxy.url()));
+        QSignalSpy errorSpy(&firmware, &Firmware::Error);
+        const QString host =
+            secure ? QStringLiteral("https://localhost") : QStringLiteral("http://update.example");
+        QByteArray data;
+        QVERIFY2(firmware.Download(QStringLiteral("%1:%2/x").arg(host).arg(server.port()), {}, &data, 0,
+                                   kGenerousS),
+                 qPrintable(errors(errorSpy).join(" | ")));
+        QCOMPARE(data, QByteArray("via proxy"));
+        QCOMPARE(proxy.requests,
+                 QList<QByteArray>{proxied.replace("PORT", QByteArray::number(server.port()))});
+    }
+
+    // A proxy's login request is the proxy's, not the server's.
+    void proxyLogin() {
+        LoopbackServer loginProxy;
+        QVERIFY(loginProxy.listen());
+        loginProxy.setReply(
+            {"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+             "realm=\"office\"\r\nContent-Length: 0\r\n\r\n"});
+        Firmware firmware;
+        QVERIFY(firmware.setProxy(QStringLiteral("127.0.0.1:%1").arg(loginProxy.port())));
+        QSignalSpy errorSpy(&firmware, &Firmware::Error);
+        QVERIFY(!firmware.Download("http://update.example/x", {}, nullptr, 0, kGenerousS));
+        QCOMPARE(errorSpy.size(), 1);
+        QCOMPARE(errorSpy[0][0].toInt(), int(QAbstractSocket::ProxyAuthenticationRequiredError));
+        QVERIFY2(errorSpy[0][1].toString().startsWith("The proxy asks for a login"),
+                 qPrintable(errorSpy[0][1].toString()));
+    }
+
+    // The message in the user's language, the network library's reason after it.
+    void messagesInTheUsersLanguage() {
+        Firmware firmware;
+        firmware.setLanguage(LNG_GERMAN);
+        QSignalSpy errorSpy(&firmware, &Firmware::Error);
+        QVERIFY(!firmware.Download(QStringLiteral("http://127.0.0.1:%1/x").arg(deadPort()), {}, nullptr, 0,
+                                   kGenerousS));
+        QCOMPARE(errors(errorSpy),
+                 QStringList{QStringLiteral("0 Die Verbindung wurde abgelehnt: Connection refused")});
     }
 
     void connectionRefused() {
@@ -372,8 +688,9 @@ private slots:
         QCOMPARE(errorSpy[0][0].toInt(), int(QAbstractSocket::ConnectionRefusedError));
     }
 
-    // Addresses without a path are refused before connecting; a scheme in capitals is not one.
-    void unusableAddresses() {
+    // Addresses without a path are refused before connecting, those with an impossible port with a message
+    // that names it; a scheme in capitals is the scheme all the same.
+    void addresses() {
         LoopbackServer server;
         QVERIFY(server.listen());
         server.setReply({LoopbackServer::reply("1")});
@@ -382,10 +699,16 @@ private slots:
         QVERIFY(!firmware.Download({}, {}, nullptr, 0, kGenerousS));
         QVERIFY(!firmware.Download(server.url({}), {}, nullptr, 0, kGenerousS));
         QCOMPARE(errorSpy.size(), 0);
-        QVERIFY(
-            !firmware.Download(server.url("/x").replace("http://", "HTTP://"), {}, nullptr, 0, kGenerousS));
-        QCOMPARE(errorSpy.size(), 1);
+        QVERIFY(!firmware.Download("http://127.0.0.1:99999/x", {}, nullptr, 0, kGenerousS));
+        QCOMPARE(errors(errorSpy),
+                 QStringList{QStringLiteral("%1 The address \"http://127.0.0.1:99999/x\" cannot "
+                                            "be used: its port \"99999\" is not a number from "
+                                            "1 to 65535.")
+                                 .arg(int(Firmware::ERR_ADDRESS))});
         QCOMPARE(server.requests.size(), 0);
+        QByteArray data;
+        QVERIFY(firmware.Download(server.url("/x").replace("http://", "HTTP://"), {}, &data, 0, kGenerousS));
+        QCOMPARE(data, QByteArray("1"));
     }
 
     // The port argument counts when the address names none.
@@ -453,6 +776,21 @@ private slots:
         QCOMPARE(saved.readAll(), QByteArray("old contents"));
     }
 
+    // A device is written directly (it cannot be replaced), and its failure names the reason.
+    void fullDevice() {
+        if (!QFileInfo::exists("/dev/full")) QSKIP("no /dev/full here");
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply({LoopbackServer::reply(binaryBody(12000))});
+        Firmware firmware;
+        QSignalSpy errorSpy(&firmware, &Firmware::Error);
+        QVERIFY(!firmware.Download(server.url("/x"), "/dev/full", nullptr, 0, kGenerousS));
+        QCOMPARE(errors(errorSpy),
+                 QStringList{QStringLiteral("%1 Cannot write \"/dev/full\": No space left on device")
+                                 .arg(int(Firmware::ERR_FILE))});
+        QVERIFY(!QFileInfo("/dev/full").isFile());
+    }
+
     // A handler that starts another download while one runs is turned away; the first completes.
     void oneDownloadAtATime() {
         const QByteArray body(1000, 'b');
@@ -510,7 +848,7 @@ private slots:
         QByteArray data;
         const bool fetched = firmware.Download(server.url("/x"), {}, &data, 0, kGenerousS);
         QSslConfiguration::setDefaultConfiguration(original);
-        QVERIFY(fetched);
+        QVERIFY2(fetched, qPrintable(errors(errorSpy).join(" | ")));
         QCOMPARE(data, QByteArray("secret firmware"));
         QVERIFY(server.requests.last().startsWith("GET /x HTTP/1.1\r\n"));
     }

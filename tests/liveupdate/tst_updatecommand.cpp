@@ -12,6 +12,7 @@
 #include "CRegistry.h"
 #include "Cli.h"
 #include "InProcessCli.h"
+#include "LoopbackProxy.h"
 #include "LoopbackServer.h"
 #include "SettingsFolder.h"
 
@@ -36,6 +37,12 @@ class TestUpdateCommand : public QObject {
     Q_OBJECT
 
 private slots:
+    // Neither the machine's proxy variables nor its stored settings reach these runs.
+    void initTestCase() {
+        for (const char* name :
+             {"http_proxy", "https_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY", "NO_PROXY"})
+            qunsetenv(name);
+    }
     // No address the user's own settings hold reaches a test.
     void init() { QVERIFY(mSettings.renew()); }
     void cleanup() { mSettings.release(); }
@@ -141,6 +148,9 @@ private slots:
         QTest::newRow("404") << QList<QByteArray>{LoopbackServer::reply("no", "HTTP/1.1 404 Not Found")}
                              << "404 Not Found";
         QTest::newRow("stalled") << QList<QByteArray>{} << "no reply from the update server within 1 s";
+        QTest::newRow("stalled after the headers")
+            << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"}
+            << "the update server stalled: nothing arrived for 1 s after 3 bytes of its reply";
     }
     void downloadFailures() {
         QFETCH(QList<QByteArray>, pieces);
@@ -167,10 +177,62 @@ private slots:
                                                     "--output", "f",        "--timeout", "0"};
         QTest::newRow("no instrument") << QStringList{"update", "check", "--url", "http://x/y"};
         QTest::newRow("unknown action") << QStringList{"update", "install"};
+        QTest::newRow("port too large")
+            << QStringList{"update", "check", "--simulation", "--url", "http://x:99999"};
+        QTest::newRow("port 0") << QStringList{"update",       "download", "--url",
+                                               "http://x:0/y", "--output", "f"};
+        QTest::newRow("proxy not http") << QStringList{"update",   "download", "--url",   "http://x/y",
+                                                       "--output", "f",        "--proxy", "ftp://p:1"};
+        QTest::newRow("proxy port") << QStringList{"update",   "download", "--url",   "http://x/y",
+                                                   "--output", "f",        "--proxy", "http://p:65536"};
     }
     void usage() {
         QFETCH(QStringList, arguments);
         QCOMPARE(lumora(arguments).code, 2);
+    }
+
+    void impossiblePortNamed() {
+        const CliRun run = lumora({"update", "download", "--url", "HTTP://x:99999/y", "--output", "f"});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(
+            run.err.startsWith(QStringLiteral("--url: The address \"HTTP://x:99999/y\" cannot be used: its "
+                                              "port \"99999\" is not a number from 1 to 65535.\n")),
+            qPrintable(run.err));
+    }
+
+    // --proxy, else the stored setting, is the way to the server; here the only way, since the server's
+    // host exists behind the proxy alone.
+    void proxy_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("--proxy") << false;
+        QTest::newRow("stored setting") << true;
+    }
+    void proxy() {
+        QFETCH(bool, stored);
+        const QByteArray body("S00600004844521B\r\nS9030000FC\r\n");
+        LoopbackServer server;
+        QVERIFY(server.listen());
+        server.setReply({LoopbackServer::reply(body)});
+        LoopbackProxy proxy;
+        QVERIFY(proxy.listen());
+        QStringList arguments{"update", "download", "--url",
+                              QStringLiteral("http://update.example:%1/hrv.s19").arg(server.port())};
+        QTemporaryDir dir;
+        arguments << "--output" << dir.filePath("hrv.s19");
+        if (stored) {
+            CRegistry registry;
+            registry.setRootKey(HKEY_CURRENT_USER);
+            registry.setBasePath(CAppConfig::GetBasePath());
+            QVERIFY(registry.SaveString({}, QStringLiteral("Proxy"), proxy.url()));
+        } else {
+            arguments << "--proxy" << proxy.url();
+        }
+        const CliRun run = lumora(arguments);
+        QCOMPARE(run.code, 0);
+        QCOMPARE(proxy.requests,
+                 QList<QByteArray>{QStringLiteral("GET http://update.example:%1/hrv.s19 HTTP/1.1")
+                                       .arg(server.port())
+                                       .toLatin1()});
     }
 
 private:

@@ -39,6 +39,7 @@ QString machineValue(const QString& key, const QString& name) {
 void checkSettings(const QString& folder) {
     // The factory here finds no plugins, so the add-ins are listed without their module codes.
     QCOMPARE(registered(folder), QStringList({QStringLiteral("1 HRV2100.CDriver SP2D"),
+                                              QStringLiteral("2 LumoraEvaluation.AddIn "),
                                               QStringLiteral("2 LumoraDataExport.AddIn "),
                                               QStringLiteral("2 LumoraFirmwareUpdate.AddIn ")}));
     CAppConfig config;

@@ -6,10 +6,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -62,10 +64,13 @@ public:
         return true;
     }
 
-    // A modal dialog that `open` runs: taken once it is up, then closed as Cancel would.
-    void takeModal(const std::function<void()>& open, const QString& name) {
+    // A modal dialog that `open` runs: taken once it is up (and `ready` says it has done its work), then
+    // closed as Cancel would.
+    void takeModal(const std::function<void()>& open, const QString& name,
+                   std::function<bool(QWidget*)> ready = {}) {
         bool taken = false;
-        QTimer::singleShot(0, qApp, [this, name, &taken] { poll(name, taken, 50); });
+        mReady = std::move(ready);
+        QTimer::singleShot(0, qApp, [this, name, &taken] { poll(name, taken, 100); });
         open();
         if (!taken) {
             say(QStringLiteral("%1: the dialog did not open").arg(name));
@@ -78,7 +83,7 @@ public:
 private:
     void poll(const QString& name, bool& taken, int triesLeft) {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) {
+        if (!dialog || (mReady && !mReady(dialog))) {
             if (triesLeft > 0)
                 QTimer::singleShot(100, qApp, [=, this, &taken] { poll(name, taken, triesLeft - 1); });
             return;
@@ -90,6 +95,7 @@ private:
 
     QString mFolder;
     bool mFailed = false;
+    std::function<bool(QWidget*)> mReady;
 };
 
 struct LanguageName {
@@ -106,8 +112,18 @@ bool storeLanguage(qint32 base) {
     return config.Save();
 }
 
+// The module list's entry of an add-in, found by the caption the add-in gives in the language.
+QListWidgetItem* moduleItem(QListWidget* modules, ClassFactory& factory, const QString& className,
+                            qint32 language) {
+    std::unique_ptr<AddIn> addIn = factory.CreateAddIn(className);
+    if (!modules || !addIn) return nullptr;
+    addIn->setLanguage(language);
+    const QList<QListWidgetItem*> found = modules->findItems(addIn->Caption(), Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.constFirst();
+}
+
 // Every picture of one language, in the order an operator meets the windows.
-void takeLanguage(Camera& camera, const QString& configuration, const QString& logFolder) {
+void takeLanguage(Camera& camera, const QString& configuration, const QString& logFolder, qint32 language) {
     SystemClock clock;
     ClassFactory factory;
     ScriptedMessagePresenter presenter;
@@ -164,6 +180,20 @@ void takeLanguage(Camera& camera, const QString& configuration, const QString& l
             camera.take(monitor, QStringLiteral("monitor"));
             monitor->hide();
         }
+        // The survey evaluation, launched from the module list as a double-click does, once it has read
+        // the instrument's database.
+        if (QListWidgetItem* item =
+                moduleItem(window.modules(), factory, ClassFactory::EvaluationClass(), language)) {
+            window.modules()->setCurrentItem(item);
+            camera.takeModal([&window] { window.RunModule(); }, QStringLiteral("evaluation"),
+                             [](QWidget* dialog) {
+                                 auto* report =
+                                     dialog->findChild<QPushButton*>(QStringLiteral("cmdSaveReport"));
+                                 return report && report->isEnabled();
+                             });
+        } else {
+            say(QStringLiteral("no evaluation add-in in the module list"));
+        }
     }
     camera.takeModal([&window] { window.MenuFileDeviceConfig(); }, QStringLiteral("configurations"));
     for (const Message& message : presenter.shown) say(QStringLiteral("message: %1").arg(message.text));
@@ -216,7 +246,7 @@ int main(int argc, char* argv[]) {
         QLocale::setDefault(QLocale(code));
         Camera camera(folder);
         takeLanguage(camera, parser.value(QStringLiteral("configuration")),
-                     parser.value(QStringLiteral("log-folder")));
+                     parser.value(QStringLiteral("log-folder")), language->base);
         failed = failed || camera.failed();
     }
     return failed ? 1 : 0;

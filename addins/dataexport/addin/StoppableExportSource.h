@@ -29,6 +29,14 @@ public:
     }
     bool success() override { return !mStopped && mSource.success(); }
     std::optional<qint64> databaseIdentification() override { return mSource.databaseIdentification(); }
+    void pinDatabase(const std::function<void(qint64, qint64)>& progress) override {
+        if (!mStopped) mSource.pinDatabase(progress);
+    }
+    void releaseDatabase() override { mSource.releaseDatabase(); }
+    std::optional<qint64> queryDatabaseIdentification() override {
+        if (mStopped) return std::nullopt;
+        return mSource.queryDatabaseIdentification();
+    }
 
 private:
     ExportSource& mSource;

@@ -94,7 +94,8 @@ ResultState WizardRules::resultState(const ExportResult& result, bool clearAsked
         s.text = FStr(t, language, 365, result.exported);
     s.openFileEnabled = result.exported > 0;
     if (clearAsked && result.failure == ExportFailure::None && result.count > 0 && !result.cleared)
-        s.text += QStringLiteral("\n\n") + FStr(t, language, 367);
+        s.text += QStringLiteral("\n\n") +
+                  FStr(t, language, result.deletionFailure == DeletionFailure::Changed ? 368 : 367);
     return s;
 }
 

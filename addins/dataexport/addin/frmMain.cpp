@@ -433,23 +433,25 @@ void frmMain::runExport() {
         StoppableExportSource source(driverSource);
         QScopedValueRollback<StoppableExportSource*> current(mRunSource, &source);
         QScopedValueRollback<bool> running(mRunning, true);
-        bool counting = false;
-        // A newer instrument first sends its whole database; its progress shows until records are counted.
-        const QMetaObject::Connection download = connect(
-            mclsDriver, &CDriver::DatabaseImageProgress, this, [&](qint64 received, qint64 announced) {
-                if (counting || announced <= 0) return;
-                const int scale = announced > 1000000 ? 1024 : 1;
-                pbrExport->setRange(0, int(announced / scale));
-                pbrExport->setValue(int(qMin(received, announced) / scale));
-                lblRecordData->setText(FStr(exportTexts(), mLanguage, 357, received, announced));
-            });
         ExportRun run(source, options);
         mRemainingShown = false;
+        // A newer instrument first sends its whole database; its progress shows until records are counted.
+        run.onDownload = [&](qint64 received, qint64 announced) {
+            if (announced <= 0) return;
+            const int scale = announced > 1000000 ? 1024 : 1;
+            pbrExport->setRange(0, int(announced / scale));
+            pbrExport->setValue(int(qMin(received, announced) / scale));
+            lblRecordData->setText(FStr(exportTexts(), mLanguage, 357, received, announced));
+        };
         run.onProgress = [&](int done, int count) {
-            counting = true;
             pbrExport->setRange(0, count);
             pbrExport->setValue(done);
             lblRecordData->setText(FStr(exportTexts(), mLanguage, 354, qMax(done, 1), count));
+        };
+        run.onDeletion = [&](int done, int count) {
+            pbrExport->setRange(0, count);
+            pbrExport->setValue(done);
+            lblRecordData->setText(FStr(exportTexts(), mLanguage, 358, done, count));
         };
         run.onRemaining = [&](qint64 seconds) {
             mRemaining = seconds;
@@ -459,7 +461,6 @@ void frmMain::runExport() {
             tmrTimeRemaining.start();
         };
         result = run.run();
-        disconnect(download);
     } else {
         result.failure = ExportFailure::Communication;
     }
