@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "ExportFileRules.h"
 #include "ExportRun.h"
 #include "Language.h"
 
@@ -55,12 +56,15 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: bench_export xlsx|text RECORDS OUTPUT\n");
+        std::fprintf(stderr, "usage: bench_export xlsx|text|gis RECORDS OUTPUT\n");
         return 2;
     }
     GeneratedSource source(args[2].toInt());
     ExportOptions options;
     options.format = args[1] == QLatin1String("text") ? ExportFormat::Text : ExportFormat::Workbook;
+    // A GIS file in the format of the output's extension.
+    if (args[1] == QLatin1String("gis"))
+        options.format = ExportFileRules::formatForFileName(args[3]).value_or(ExportFormat::GeoPackage);
     options.fileName = args[3];
     options.language = LNG_ENGLISH;
     options.locale = QLocale::c();

@@ -35,7 +35,7 @@ const QList<CliCommand>& commands() {
          {},
          recordsCommand},
         {"export",
-         "Export the instrument's records to a workbook or a text file, optionally with GPS waypoints.",
+         "Export the instrument's records to a workbook, a text file or a GIS file, optionally with GPS waypoints.",
          exportOptions(),
          {{"", "", "", Instrument, {QStringLiteral("output")}}},
          exportFaults,

@@ -16,12 +16,22 @@ namespace {
 
 QString plain(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
+// The GIS formats by their extensions' names.
+std::optional<ExportFormat> gisFormatNamed(const QString& name) {
+    for (ExportFormat f : {ExportFormat::GeoPackage, ExportFormat::GeoJson, ExportFormat::Kml,
+                           ExportFormat::Gpx, ExportFormat::Shapefile, ExportFormat::Csv}) {
+        if (ExportFileRules::extensions(f).constFirst().mid(1) == name) return f;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QList<QCommandLineOption> exportOptions() {
     return {
         {QStringLiteral("output"), QStringLiteral("The measurement file to write."), QStringLiteral("FILE")},
-        {QStringLiteral("format"), QStringLiteral("xlsx|text (default: from the file's extension)."),
+        {QStringLiteral("format"),
+         QStringLiteral("xlsx|text|gpkg|geojson|kml|gpx|shp|csv (default: from the file's extension)."),
          QStringLiteral("F")},
         {QStringLiteral("gps"), QStringLiteral("Also write GPS waypoints, pcx5|fugawi."),
          QStringLiteral("G")},
@@ -51,8 +61,11 @@ QStringList readFormats(const CliContext& c, ExportOptions& options) {
         asked = ExportFormat::Text;
     else if (format == QLatin1String("xlsx"))
         asked = ExportFormat::Workbook;
+    else if (const std::optional<ExportFormat> gis = gisFormatNamed(format))
+        asked = gis;
     else if (!format.isEmpty())
-        faults << cliText(c, CliText::OneOf, QStringLiteral("--format"), QStringLiteral("xlsx|text"), format);
+        faults << cliText(c, CliText::OneOf, QStringLiteral("--format"),
+                          QStringLiteral("xlsx|text|gpkg|geojson|kml|gpx|shp|csv"), format);
     if (c.parser.isSet(QStringLiteral("gps"))) {
         const QString gps = c.parser.value(QStringLiteral("gps")).toLower();
         if (gps == QLatin1String("pcx5"))
@@ -158,5 +171,6 @@ int exportCommand(CliContext& c, const ConnectionOptions& connection, const QStr
         return EXIT_FAILED;
     }
     c.out << text << '\n';
+    for (const QString& line : ExportRun::positionTexts(result, c.language)) c.err << plain(line) << '\n';
     return EXIT_OK;
 }

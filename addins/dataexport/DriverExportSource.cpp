@@ -28,3 +28,11 @@ std::optional<qint64> DriverExportSource::queryDatabaseIdentification() {
     if (!identification) return std::nullopt;
     return *identification;
 }
+QDateTime DriverExportSource::seriesTime(int number) {
+    const CachedRecord* cached = mDriver.FirmwareV2() ? mDriver.cachedRecord(number) : nullptr;
+    return cached ? cached->SeriesTime : QDateTime();
+}
+std::optional<bool> DriverExportSource::is15m(int number) {
+    const CachedRecord* cached = mDriver.FirmwareV2() ? mDriver.cachedRecord(number) : nullptr;
+    return cached ? std::optional<bool>(cached->Is15m) : std::nullopt;
+}

@@ -6,11 +6,14 @@
 
 #include "ExportTexts.h"
 #include "FStr.h"
+#include "GisFile.h"
 #include "WaypointFile.h"
 
 namespace {
 
-constexpr ExportFormat kFormats[] = {ExportFormat::Workbook, ExportFormat::Text};
+constexpr ExportFormat kFormats[] = {ExportFormat::Workbook,  ExportFormat::Text, ExportFormat::GeoPackage,
+                                     ExportFormat::GeoJson,   ExportFormat::Kml,  ExportFormat::Gpx,
+                                     ExportFormat::Shapefile, ExportFormat::Csv};
 
 // The name's extension with its point, or empty; a point that starts the name ("/data/.xlsx") is none.
 QString extensionOf(const QString& fileName) {
@@ -41,6 +44,18 @@ QStringList ExportFileRules::extensions(ExportFormat format) {
             return {QStringLiteral(".xlsx")};
         case ExportFormat::Text:
             return {QStringLiteral(".txt")};
+        case ExportFormat::GeoPackage:
+            return {QStringLiteral(".gpkg")};
+        case ExportFormat::GeoJson:
+            return {QStringLiteral(".geojson")};
+        case ExportFormat::Kml:
+            return {QStringLiteral(".kml")};
+        case ExportFormat::Gpx:
+            return {QStringLiteral(".gpx")};
+        case ExportFormat::Shapefile:
+            return {QStringLiteral(".shp")};
+        case ExportFormat::Csv:
+            return {QStringLiteral(".csv")};
     }
     return {};
 }
@@ -71,7 +86,11 @@ QString ExportFileRules::earlierWaypointFileName(const QString& fileName) {
 }
 
 QList<ExportFileRules::File> ExportFileRules::files(const ExportOptions& options) {
-    QList<File> list{{options.fileName, Action::Write}};
+    QList<File> list;
+    // A shapefile is several files, each of them replaced.
+    for (const QString& name : isGisFormat(options.format) ? gisFileNames(options.fileName, options.format)
+                                                           : QStringList{options.fileName})
+        list << File{name, Action::Write};
     if (options.waypoints)
         list << File{waypointFileName(options.fileName, *options.waypoints), Action::Write};
     else

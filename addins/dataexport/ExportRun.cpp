@@ -7,6 +7,7 @@
 #include "ExportFileRules.h"
 #include "ExportTexts.h"
 #include "FStr.h"
+#include "GisExportWriter.h"
 #include "ModelTable.h"
 #include "TextExportWriter.h"
 #include "WorkbookWriter.h"
@@ -80,6 +81,15 @@ QString ExportRun::resultText(const ExportResult& result, int language) {
     return {};
 }
 
+QStringList ExportRun::positionTexts(const ExportResult& result, int language) {
+    QStringList texts;
+    if (result.leftOut > 0) texts << FStr(exportTexts(), language, 437, result.leftOut);
+    if (result.withoutGeometry > 0) texts << FStr(exportTexts(), language, 438, result.withoutGeometry);
+    if (result.unreadablePositions > 0)
+        texts << FStr(exportTexts(), language, 439, result.unreadablePositions);
+    return texts;
+}
+
 ExportResult ExportRun::run() {
     ExportResult result;
     if (mOptions.waypoints)
@@ -147,6 +157,8 @@ void ExportRun::exportRecords(ExportResult& result) {
 
     std::unique_ptr<ExportWriter> writer =
         makeWriter ? makeWriter()
+        : isGisFormat(mOptions.format)
+            ? std::unique_ptr<ExportWriter>(new GisExportWriter(mOptions.format, mOptions.language))
         : mOptions.format == ExportFormat::Text
             ? std::unique_ptr<ExportWriter>(new TextExportWriter)
             : std::unique_ptr<ExportWriter>(new WorkbookWriter(mOptions.language));
@@ -172,7 +184,7 @@ void ExportRun::exportRecords(ExportResult& result) {
             } catch (const ExportFieldError& e) {
                 throw ExportError(ExportFailure::Other, 13, QString::fromUtf8(e.what()));
             }
-            writer->writeRow(cells);
+            writer->writeRecord({i + 1, r, device, serial, mSource.seriesTime(i), mSource.is15m(i), cells});
             if (waypoints) {
                 const QString line = waypointLine(*mOptions.waypoints, i + 1, r, serial, mOptions.locale);
                 if (!line.isEmpty()) waypoints->write(line);
@@ -191,6 +203,9 @@ void ExportRun::exportRecords(ExportResult& result) {
         fitFailure = e;
     }
     writer->finish();
+    result.leftOut = writer->leftOut();
+    result.withoutGeometry = writer->withoutGeometry();
+    result.unreadablePositions = writer->unreadablePositions();
     // Without a GPS file of its own, the new file gets none an earlier export left beside it: those waypoints
     // would pass for the new records'. Only now, so a run that failed loses nothing.
     if (waypoints)

@@ -12,7 +12,7 @@
 #include "ExportWriter.h"
 #include "WaypointFile.h"
 
-enum class ExportFormat { Workbook, Text };
+enum class ExportFormat { Workbook, Text, GeoPackage, GeoJson, Kml, Gpx, Shapefile, Csv };
 
 struct ExportOptions {
     QString fileName;
@@ -45,6 +45,9 @@ struct ExportResult {
     QString waypointFileName;
     bool kept = false;  // keepCopy took the records
     QString keepError;  // why keepCopy did not
+    int leftOut = 0;              // records without a position that a GIS file of points cannot hold
+    int withoutGeometry = 0;      // records without a position, kept in a GIS file without a geometry
+    int unreadablePositions = 0;  // records whose position texts could not be read (degrees and minutes)
 };
 
 // One export: reads every record, writes the measurement file and the optional GPS file, and deletes the
@@ -83,6 +86,8 @@ public:
     static QString remainingText(qint64 seconds, int language);
     // The message for a result, in the export's language: the result text or the failure's text.
     static QString resultText(const ExportResult& result, int language);
+    // What became of the records without a position in a GIS file, one line each; empty for none.
+    static QStringList positionTexts(const ExportResult& result, int language);
 
 private:
     void exportRecords(ExportResult& result);

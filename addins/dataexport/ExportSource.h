@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     // Asks the instrument for its database's identification now (one exchange); none where it has no such
     // thing or did not tell.
     virtual std::optional<qint64> queryDatabaseIdentification() { return std::nullopt; }
+    // A record's series header time and 15 m flag, where the instrument keeps them (firmware 2.0 and later).
+    virtual QDateTime seriesTime(int) { return {}; }
+    virtual std::optional<bool> is15m(int) { return std::nullopt; }
 };
 
 class DriverExportSource final : public ExportSource {
@@ -54,6 +58,8 @@ public:
     void pinDatabase(const std::function<void(qint64 received, qint64 announced)>& progress) override;
     void releaseDatabase() override;
     std::optional<qint64> queryDatabaseIdentification() override;
+    QDateTime seriesTime(int number) override;
+    std::optional<bool> is15m(int number) override;
 
 private:
     CDriver& mDriver;

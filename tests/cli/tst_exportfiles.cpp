@@ -107,9 +107,14 @@ private slots:
         QTest::newRow("text chosen, upper-case name")
             << QStringList{"--format", "TEXT"} << "x.TXT" << 0 << "" << QByteArray("Record\t");
         QTest::newRow("old workbook name")
-            << none << "old.xls" << 2 << "old.xls must end in one of these extensions: .xlsx, .txt."
+            << none << "old.xls" << 2 << "old.xls must end in one of these extensions: .xlsx, .txt, .gpkg, .geojson, .kml, .gpx, .shp, .csv."
             << QByteArray();
         QTest::newRow("no extension") << none << "export" << 2 << "export must end in one of" << QByteArray();
+        QTest::newRow("GeoPackage from the name") << none << "x.gpkg" << 0 << "" << QByteArray("SQLite format 3");
+        QTest::newRow("GeoJSON chosen")
+            << QStringList{"--format", "geojson"} << "x.geojson" << 0 << "" << QByteArray("{");
+        QTest::newRow("shapefile chosen, GeoPackage name")
+            << QStringList{"--format", "shp"} << "x.gpkg" << 2 << "it must end in .shp." << QByteArray();
         QTest::newRow("text chosen, workbook name")
             << QStringList{"--format", "text"} << "x.xlsx" << 2
             << "x.xlsx does not match the chosen format: it must end in .txt." << QByteArray();
@@ -143,15 +148,15 @@ private slots:
         QTest::addColumn<QString>("extension");
         QTest::newRow("de") << "de"
                             << "Die Datei DIR/out.txt existiert bereits; --force ersetzt sie."
-                            << "Der Dateiname DIR/old.xls muss auf eine dieser Endungen enden: .xlsx, .txt.";
+                            << "Der Dateiname DIR/old.xls muss auf eine dieser Endungen enden: .xlsx, .txt, .gpkg, .geojson, .kml, .gpx, .shp, .csv.";
         QTest::newRow("fr") << "fr"
                             << "Le fichier DIR/out.txt existe déjà ; --force le remplace."
                             << "Le nom de fichier DIR/old.xls doit se terminer par l'une de ces extensions : "
-                               ".xlsx, .txt.";
+                               ".xlsx, .txt, .gpkg, .geojson, .kml, .gpx, .shp, .csv.";
         QTest::newRow("it") << "it"
                             << "Il file DIR/out.txt esiste già; --force lo sostituisce."
                             << "Il nome del file DIR/old.xls deve terminare con una di queste estensioni: "
-                               ".xlsx, .txt.";
+                               ".xlsx, .txt, .gpkg, .geojson, .kml, .gpx, .shp, .csv.";
     }
     void messagesInTheChosenLanguage() {
         QFETCH(QString, language);

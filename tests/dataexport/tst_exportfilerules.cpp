@@ -59,6 +59,8 @@ std::optional<WaypointFormat> gpsOption(const QString& name) {
 }
 
 ExportFormat formatOf(const QString& name) {
+    if (name == "csv") return ExportFormat::Csv;
+    if (name == "gpkg") return ExportFormat::GeoPackage;
     return name == "text" ? ExportFormat::Text : ExportFormat::Workbook;
 }
 
@@ -74,7 +76,8 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("format");  // empty: refused
         QTest::addColumn<QString>("message");
-        const QString both = "must end in one of these extensions: .xlsx, .txt.";
+        const QString both =
+            "must end in one of these extensions: .xlsx, .txt, .gpkg, .geojson, .kml, .gpx, .shp, .csv.";
         QTest::newRow("text") << ""
                               << "/data/export.txt"
                               << "text"
@@ -100,9 +103,17 @@ private slots:
                                                 << ""
                                                 << "The file name /data/old.xls " + both;
         QTest::newRow("comma-separated extension") << ""
-                                                   << "/data/x.csv"
-                                                   << ""
-                                                   << "/data/x.csv " + both;
+                                                   << "/data/x.CSV"
+                                                   << "csv"
+                                                   << "";
+        QTest::newRow("GeoPackage") << ""
+                                    << "/data/x.gpkg"
+                                    << "gpkg"
+                                    << "";
+        QTest::newRow("GeoPackage chosen, workbook name") << "gpkg"
+                                                          << "/data/x.xlsx"
+                                                          << ""
+                                                          << "it must end in .gpkg.";
         QTest::newRow("no extension") << ""
                                       << "/data/export"
                                       << ""
