@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,6 +266,55 @@ private slots:
         QVERIFY(pdf.read(5) == "%PDF-");
     }
 
+    // The survey as a GeoPackage through the same file chooser, read back by GDAL's own tool.
+    void saveGisFile() {
+        Instrument instrument;
+        QVERIFY2(instrument.start({LUMORA_SURVEY}), qPrintable(instrument.devsim.errorString()));
+        const QString chosen = out.filePath("Strecke A7");
+        reportChoice = chosen;
+        int records = 0;
+        run(&instrument.driver, [&](frmMain& w) {
+            for (const SurveyRecord& r : w.survey().records) records += r.deleted ? 0 : 1;
+            auto* button = control<QPushButton>(w, "cmdSaveGis");
+            QVERIFY(!button->accessibleName().isEmpty());
+            button->click();
+            QVERIFY2(control<QLabel>(w, "lblStatus")->text().startsWith("GIS file written: "),
+                     qPrintable(control<QLabel>(w, "lblStatus")->text()));
+        });
+        QCOMPARE(proposedReports, QStringList{out.filePath("Evaluation-352100417-2026-04-16.gpkg")});
+        QCOMPARE(presenter->shown.size(), 0);
+        const QString file = chosen + ".gpkg";
+        QVERIFY(QFile::exists(file));
+        QVERIFY(records > 0);
+        const QString ogrinfo = QStandardPaths::findExecutable("ogrinfo");
+        if (ogrinfo.isEmpty()) QSKIP("ogrinfo (gdal-bin) is not installed");
+        QProcess info;
+        info.start(ogrinfo, {"-ro", "-so", file, "measurements"});
+        QVERIFY(info.waitForFinished(60000));
+        const QString summary = QString::fromUtf8(info.readAllStandardOutput());
+        QCOMPARE(info.exitCode(), 0);
+        QVERIFY2(summary.contains("Layer name: measurements"), qPrintable(summary));
+        QVERIFY2(summary.contains(QString("Feature Count: %1\n").arg(records)), qPrintable(summary));
+    }
+
+    // A GIS file that cannot be written: the operator is told why, and the window stays.
+    void gisFileThatCannotBeWritten() {
+        Instrument instrument;
+        QVERIFY2(instrument.start({LUMORA_SURVEY}), qPrintable(instrument.devsim.errorString()));
+        reportChoice = out.filePath("missing/folder/survey.gpkg");
+        delete presenter;
+        presenter = new ScriptedMessagePresenter({MessageAnswer::Ok});
+        run(&instrument.driver, [&](frmMain& w) {
+            control<QPushButton>(w, "cmdSaveGis")->click();
+            QCOMPARE(control<QLabel>(w, "lblStatus")->text(), QString("5 series in 43 records"));
+            QVERIFY(w.isVisible());
+        });
+        QCOMPARE(presenter->shown.size(), 1);
+        QVERIFY2(presenter->shown[0].text.contains("survey.gpkg"), qPrintable(presenter->shown[0].text));
+        QCOMPARE(presenter->shown[0].icon, MessageIcon::Critical);
+        QVERIFY(!QFile::exists(reportChoice));
+    }
+
     // An instrument that falls silent while its database arrives: the operator is told and the window goes.
     void instrumentStopsAnswering() {
         Devsim devsim;
@@ -351,7 +403,7 @@ private slots:
             // Every control the keyboard reaches has a name for screen readers, in a sensible order.
             control<QComboBox>(w, "cboRuleSet")->setFocus();
             QStringList order;
-            for (int i = 0; i < 6; ++i) {
+            for (int i = 0; i < 7; ++i) {
                 QWidget* focus = QApplication::focusWidget();
                 QVERIFY(focus);
                 QVERIFY2(!focus->accessibleName().isEmpty() || focus->inherits("QAbstractButton"),
@@ -360,7 +412,7 @@ private slots:
                 QTest::keyClick(focus, Qt::Key_Tab);
             }
             QCOMPARE(order, QStringList({"cboRuleSet", "chkOwnLimit", "grdSeries", "cmdSaveReport",
-                                         "cmdClose", "cboRuleSet"}));
+                                         "cmdSaveGis", "cmdClose", "cboRuleSet"}));
             // The mnemonic of the own limit reaches its box.
             QTest::keyClick(&w, Qt::Key_L, Qt::AltModifier);
             QTRY_VERIFY(control<QCheckBox>(w, "chkOwnLimit")->isChecked());

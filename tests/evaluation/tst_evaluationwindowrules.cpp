@@ -86,14 +86,14 @@ private slots:
         QTest::addColumn<QString>("rules");
         QTest::addColumn<bool>("ownLimit");
         QTest::addColumn<int>("series");
-        QTest::addColumn<QString>("enabled");  // rule set, colour, surface, own limit, limit, report
-        QTest::newRow("reading") << true << 0 << "en1436-qd" << true << 3 << "000000";
+        QTest::addColumn<QString>("enabled");  // rule set, colour, surface, own limit, limit, report, GIS
+        QTest::newRow("reading") << true << 0 << "en1436-qd" << true << 3 << "0000000";
         QTest::newRow("read, colours from the instrument")
-            << false << 1 << "en1436" << false << 3 << "100101";
-        QTest::newRow("read, no colour codes, Qd") << false << 0 << "en1436-qd" << false << 3 << "111101";
-        QTest::newRow("own limit") << false << 1 << "en1436" << true << 3 << "100111";
-        QTest::newRow("no series") << false << 1 << "en1436" << false << 0 << "100100";
-        QTest::newRow("no rule set") << false << 1 << "" << false << 3 << "100100";
+            << false << 1 << "en1436" << false << 3 << "1001011";
+        QTest::newRow("read, no colour codes, Qd") << false << 0 << "en1436-qd" << false << 3 << "1111011";
+        QTest::newRow("own limit") << false << 1 << "en1436" << true << 3 << "1001111";
+        QTest::newRow("no series") << false << 1 << "en1436" << false << 0 << "1001001";
+        QTest::newRow("no rule set") << false << 1 << "" << false << 3 << "1001001";
     }
     void controlStates() {
         QFETCH(bool, reading);
@@ -108,7 +108,7 @@ private slots:
         const ControlStates s =
             EvaluationWindowRules::controlStates(reading, survey, set ? &*set : nullptr, ownLimit, series);
         QString got;
-        for (bool on : {s.ruleSet, s.colour, s.surface, s.ownLimit, s.limitValue, s.saveReport})
+        for (bool on : {s.ruleSet, s.colour, s.surface, s.ownLimit, s.limitValue, s.saveReport, s.saveGis})
             got += on ? QLatin1Char('1') : QLatin1Char('0');
         QCOMPARE(got, enabled);
     }
@@ -243,27 +243,35 @@ private slots:
         QTest::addColumn<QString>("serial");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("gisName");
         QTest::newRow("English") << "/home/a/Documents"
                                  << "352100417" << int(LNG_ENGLISH)
-                                 << "/home/a/Documents/Evaluation-352100417-2026-04-16.pdf";
+                                 << "/home/a/Documents/Evaluation-352100417-2026-04-16.pdf"
+                                 << "/home/a/Documents/Evaluation-352100417-2026-04-16.gpkg";
         QTest::newRow("Italian") << "/tmp"
                                  << "352100417" << int(LNG_ITALIAN)
-                                 << "/tmp/Valutazione-352100417-2026-04-16.pdf";
+                                 << "/tmp/Valutazione-352100417-2026-04-16.pdf"
+                                 << "/tmp/Valutazione-352100417-2026-04-16.gpkg";
         QTest::newRow("serial with a path in it")
             << "/tmp"
-            << "../x/ 1:2" << int(LNG_GERMAN) << "/tmp/Auswertung-x12-2026-04-16.pdf";
+            << "../x/ 1:2" << int(LNG_GERMAN) << "/tmp/Auswertung-x12-2026-04-16.pdf"
+            << "/tmp/Auswertung-x12-2026-04-16.gpkg";
         QTest::newRow("no serial, no folder") << ""
-                                              << "" << int(LNG_ENGLISH) << "Evaluation-2026-04-16.pdf";
+                                              << "" << int(LNG_ENGLISH) << "Evaluation-2026-04-16.pdf"
+                                              << "Evaluation-2026-04-16.gpkg";
     }
     void defaultReportFileName() {
         QFETCH(QString, folder);
         QFETCH(QString, serial);
         QFETCH(int, language);
         QFETCH(QString, name);
+        QFETCH(QString, gisName);
         Survey survey;
         survey.serialNumber = serial;
         QCOMPARE(EvaluationWindowRules::defaultReportFileName(folder, survey, QDate(2026, 4, 16), language),
                  name);
+        QCOMPARE(EvaluationWindowRules::defaultGisFileName(folder, survey, QDate(2026, 4, 16), language),
+                 gisName);
     }
 
     void reportFileName_data() {
@@ -282,6 +290,34 @@ private slots:
         QCOMPARE(EvaluationWindowRules::reportFileName(chosen), file);
     }
 
+    void gisFileName_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("without extension") << "/tmp/Strecke"
+                                           << "/tmp/Strecke.gpkg";
+        QTest::newRow("shapefile") << "/tmp/Strecke.SHP"
+                                   << "/tmp/Strecke.SHP";
+        QTest::newRow("not a GIS format") << "/tmp/Strecke.pdf"
+                                          << "/tmp/Strecke.pdf.gpkg";
+        QTest::newRow("cancelled") << ""
+                                   << "";
+    }
+    void gisFileName() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, file);
+        QCOMPARE(EvaluationWindowRules::gisFileName(chosen), file);
+    }
+
+    void gisWrittenText() {
+        const QLocale de(QStringLiteral("de_DE"));
+        QCOMPARE(EvaluationWindowRules::gisWrittenText("/tmp/a.gpkg", 0, 0, LNG_ENGLISH, QLocale::c()),
+                 QString("GIS file written: /tmp/a.gpkg"));
+        QCOMPARE(EvaluationWindowRules::gisWrittenText("/tmp/a.gpx", 1200, 0, LNG_GERMAN, de),
+                 QString("GIS-Datei geschrieben: /tmp/a.gpx; 1.200 Datensätze ohne Position ausgelassen"));
+        QCOMPARE(EvaluationWindowRules::gisWrittenText("/tmp/a.csv", 0, 3, LNG_ENGLISH, QLocale::c()),
+                 QString("GIS file written: /tmp/a.csv; 3 records without a position, without geometry"));
+    }
+
     // Each language names every text, and the window's mnemonics differ from each other.
     void textsAndMnemonics_data() {
         QTest::addColumn<int>("language");
@@ -294,7 +330,8 @@ private slots:
         QFETCH(int, language);
         QCOMPARE(evaluationWindowTexts().numbers(language), evaluationWindowTexts().numbers(LNG_ENGLISH));
         QSet<QChar> keys;
-        for (int number : {EW_RULE_SET, EW_COLOUR, EW_SURFACE, EW_OWN_LIMIT, EW_SERIES, EW_SAVE_REPORT}) {
+        for (int number :
+             {EW_RULE_SET, EW_COLOUR, EW_SURFACE, EW_OWN_LIMIT, EW_SERIES, EW_SAVE_REPORT, EW_SAVE_GIS}) {
             const QString text = evaluationWindowText(number, language);
             const qsizetype at = text.indexOf(QLatin1Char('&'));
             QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text));

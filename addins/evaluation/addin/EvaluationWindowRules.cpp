@@ -8,6 +8,8 @@
 #include "Evaluation.h"
 #include "EvaluationTexts.h"
 #include "EvaluationWindowTexts.h"
+#include "ExportFileRules.h"
+#include "GisFile.h"
 #include "Language.h"
 
 namespace LumoraEvaluation {
@@ -52,6 +54,9 @@ ControlStates EvaluationWindowRules::controlStates(bool reading, const Survey& s
     s.ownLimit = true;
     s.limitValue = ownLimitChecked;
     s.saveReport = rules && seriesCount > 0;
+    // The GIS file holds the records, in series or not, judged under the default rule set.
+    s.saveGis = std::any_of(survey.records.cbegin(), survey.records.cend(),
+                            [](const SurveyRecord& r) { return !r.deleted; });
     return s;
 }
 
@@ -161,6 +166,29 @@ QString EvaluationWindowRules::reportFileName(const QString& chosen) {
     const QString trimmed = chosen.trimmed();
     if (trimmed.isEmpty() || !QFileInfo(trimmed).suffix().isEmpty()) return trimmed;
     return trimmed + QStringLiteral(".pdf");
+}
+
+QString EvaluationWindowRules::defaultGisFileName(const QString& folder, const Survey& survey,
+                                                  const QDate& date, int language) {
+    QString name = defaultReportFileName(folder, survey, date, language);
+    name.chop(int(QStringLiteral(".pdf").size()));
+    return name + QStringLiteral(".gpkg");
+}
+
+QString EvaluationWindowRules::gisFileName(const QString& chosen) {
+    const QString trimmed = chosen.trimmed();
+    if (trimmed.isEmpty()) return trimmed;
+    const std::optional<ExportFormat> format = ExportFileRules::formatForFileName(trimmed);
+    return format && isGisFormat(*format) ? trimmed : trimmed + QStringLiteral(".gpkg");
+}
+
+QString EvaluationWindowRules::gisWrittenText(const QString& file, int leftOut, int withoutGeometry,
+                                              int language, const QLocale& locale) {
+    QStringList parts{evaluationWindowText(EW_GIS_WRITTEN, language, QDir::toNativeSeparators(file))};
+    if (leftOut > 0) parts << evaluationWindowText(EW_GIS_LEFT_OUT, language, locale.toString(leftOut));
+    if (withoutGeometry > 0)
+        parts << evaluationWindowText(EW_GIS_NO_GEOMETRY, language, locale.toString(withoutGeometry));
+    return parts.join(QStringLiteral("; "));
 }
 
 }  // namespace LumoraEvaluation

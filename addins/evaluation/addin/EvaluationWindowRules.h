@@ -28,6 +28,7 @@ struct ControlStates {
     bool ownLimit = false;
     bool limitValue = false;
     bool saveReport = false;
+    bool saveGis = false;
 };
 
 // A progress bar's range and position.
@@ -78,6 +79,14 @@ public:
                                          int language);
     // A chosen name without an extension gets ".pdf".
     static QString reportFileName(const QString& chosen);
+    // The GIS file's first name: the report's, as a GeoPackage.
+    static QString defaultGisFileName(const QString& folder, const Survey& survey, const QDate& date,
+                                      int language);
+    // A chosen name without a GIS extension gets ".gpkg", as the writer gives it.
+    static QString gisFileName(const QString& chosen);
+    // What the window says once the GIS file is written: its name and the records without a position.
+    static QString gisWrittenText(const QString& file, int leftOut, int withoutGeometry, int language,
+                                  const QLocale& locale);
 };
 
 }  // namespace LumoraEvaluation

@@ -32,6 +32,15 @@ const TextTable& evaluationWindowTexts() {
                           {127, "Lesen abgebrochen: [1] Datensätze gelesen"},
                           {128, "Serien"},
                           {129, "Auswertung"},
+                          {130, "Als GIS-&Datei speichern…"},
+                          {131, "Als GIS-Datei speichern"},
+                          {132,
+                           "GIS-Dateien (*.gpkg *.geojson *.kml *.gpx *.shp *.csv);;"
+                           "GeoPackage (*.gpkg);;GeoJSON (*.geojson);;KML (*.kml);;"
+                           "GPX (*.gpx);;Shapefile (*.shp);;CSV (*.csv)"},
+                          {133, "GIS-Datei geschrieben: [1]"},
+                          {134, "[1] Datensätze ohne Position ausgelassen"},
+                          {135, "[1] Datensätze ohne Position, ohne Geometrie"},
                       });
         t.addLanguage(LNG_ENGLISH,
                       {
@@ -59,6 +68,15 @@ const TextTable& evaluationWindowTexts() {
                           {127, "Reading stopped: [1] records read"},
                           {128, "Series"},
                           {129, "Evaluation"},
+                          {130, "Save as GIS &file…"},
+                          {131, "Save as a GIS file"},
+                          {132,
+                           "GIS files (*.gpkg *.geojson *.kml *.gpx *.shp *.csv);;"
+                           "GeoPackage (*.gpkg);;GeoJSON (*.geojson);;KML (*.kml);;"
+                           "GPX (*.gpx);;Shapefile (*.shp);;CSV (*.csv)"},
+                          {133, "GIS file written: [1]"},
+                          {134, "[1] records without a position left out"},
+                          {135, "[1] records without a position, without geometry"},
                       });
         t.addLanguage(LNG_FRENCH, {
                                       {101, "Évaluation"},
@@ -85,6 +103,15 @@ const TextTable& evaluationWindowTexts() {
                                       {127, "Lecture interrompue : [1] enregistrements lus"},
                                       {128, "Séries"},
                                       {129, "Evaluation"},
+                                      {130, "Enregistrer en &fichier SIG…"},
+                                      {131, "Enregistrer en fichier SIG"},
+                                      {132,
+                                       "Fichiers SIG (*.gpkg *.geojson *.kml *.gpx *.shp *.csv);;"
+                                       "GeoPackage (*.gpkg);;GeoJSON (*.geojson);;KML (*.kml);;"
+                                       "GPX (*.gpx);;Shapefile (*.shp);;CSV (*.csv)"},
+                                      {133, "Fichier SIG écrit : [1]"},
+                                      {134, "[1] enregistrements sans position omis"},
+                                      {135, "[1] enregistrements sans position, sans géométrie"},
                                   });
         t.addLanguage(LNG_ITALIAN, {
                                        {101, "Valutazione"},
@@ -111,6 +138,15 @@ const TextTable& evaluationWindowTexts() {
                                        {127, "Lettura interrotta: [1] record letti"},
                                        {128, "Serie"},
                                        {129, "Valutazione"},
+                                       {130, "Salva come file &GIS…"},
+                                       {131, "Salva come file GIS"},
+                                       {132,
+                                        "File GIS (*.gpkg *.geojson *.kml *.gpx *.shp *.csv);;"
+                                        "GeoPackage (*.gpkg);;GeoJSON (*.geojson);;KML (*.kml);;"
+                                        "GPX (*.gpx);;Shapefile (*.shp);;CSV (*.csv)"},
+                                       {133, "File GIS scritto: [1]"},
+                                       {134, "[1] record senza posizione omessi"},
+                                       {135, "[1] record senza posizione, senza geometria"},
                                    });
         return t;
     }();

@@ -33,4 +33,10 @@ enum EvaluationWindowText : int {
     EW_STOPPED = 127,          // Reading was stopped: [1] records read
     EW_SERIES_TABLE = 128,     // Series (the table's name for screen readers)
     EW_REPORT_NAME = 129,      // Evaluation (the report's file name stem)
+    EW_SAVE_GIS = 130,         // Save as GIS &file…
+    EW_GIS_TITLE = 131,        // Save as a GIS file
+    EW_GIS_FILTER = 132,       // GIS files (*.gpkg …);;GeoPackage (*.gpkg);;…
+    EW_GIS_WRITTEN = 133,      // GIS file written: [1]
+    EW_GIS_LEFT_OUT = 134,     // [1] records without a position left out
+    EW_GIS_NO_GEOMETRY = 135,  // [1] records without a position, without geometry
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace LumoraEvaluation {
@@ -11,7 +12,8 @@ WindowEnvironment systemEnvironment() {
     e.chooseReportFile = [](const QString& title, const QString& proposed, const QString& filter) {
         QFileDialog dialog(QApplication::activeModalWidget(), title, proposed, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        // The proposed name's extension: "pdf" for the report, "gpkg" for a GIS file.
+        dialog.setDefaultSuffix(QFileInfo(proposed).suffix());
         dialog.selectFile(proposed);
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                    ? dialog.selectedFiles().constFirst()

@@ -12,7 +12,8 @@ namespace LumoraEvaluation {
 struct WindowEnvironment {
     // Shows the messages; a message box over the window when none is given.
     MessagePresenter* presenter = nullptr;
-    // Asks where the report goes (title, proposed file, filter); empty when the operator cancels.
+    // Asks where the report or the GIS file goes (title, proposed file, filter); empty when the operator
+    // cancels.
     std::function<QString(const QString& title, const QString& proposed, const QString& filter)>
         chooseReportFile;
     // Asks for a rule file to open (title, folder, filter); empty when the operator cancels.

@@ -25,6 +25,7 @@
 #include "EvaluationTexts.h"
 #include "EvaluationWindowRules.h"
 #include "EvaluationWindowTexts.h"
+#include "GisFile.h"
 #include "LibraryLanguage.h"
 #include "LumoraVersion.h"
 #include "MapPainter.h"
@@ -151,10 +152,12 @@ void frmMain::buildWindow() {
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     cmdSaveReport = new QPushButton(this);
     cmdSaveReport->setObjectName(QStringLiteral("cmdSaveReport"));
+    cmdSaveGis = new QPushButton(this);
+    cmdSaveGis->setObjectName(QStringLiteral("cmdSaveGis"));
     cmdClose = new QPushButton(this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     // Enter in the limit field judges the limit; it presses no button.
-    for (QPushButton* button : {cmdSaveReport, cmdClose}) {
+    for (QPushButton* button : {cmdSaveReport, cmdSaveGis, cmdClose}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -162,6 +165,7 @@ void frmMain::buildWindow() {
     buttons->addWidget(pbrRead);
     buttons->addWidget(lblStatus, 1);
     buttons->addWidget(cmdSaveReport);
+    buttons->addWidget(cmdSaveGis);
     buttons->addWidget(cmdClose);
 
     auto* layout = new QVBoxLayout(this);
@@ -180,7 +184,8 @@ void frmMain::buildWindow() {
     setTabOrder(txtLimit, cboSurface);
     setTabOrder(cboSurface, grdSeries);
     setTabOrder(grdSeries, cmdSaveReport);
-    setTabOrder(cmdSaveReport, cmdClose);
+    setTabOrder(cmdSaveReport, cmdSaveGis);
+    setTabOrder(cmdSaveGis, cmdClose);
     resize(1100, 720);
 
     connect(cboRuleSet, qOverload<int>(&QComboBox::activated), this, &frmMain::ruleSetChosen);
@@ -196,6 +201,7 @@ void frmMain::buildWindow() {
     });
     connect(grdSeries, &QTableWidget::currentCellChanged, this, &frmMain::showSelectedSeries);
     connect(cmdSaveReport, &QPushButton::clicked, this, &frmMain::saveReport);
+    connect(cmdSaveGis, &QPushButton::clicked, this, &frmMain::saveGisFile);
     connect(cmdClose, &QPushButton::clicked, this, &frmMain::reject);
 }
 
@@ -208,6 +214,7 @@ void frmMain::setCaptions() {
     chkOwnLimit->setText(evaluationWindowText(EW_OWN_LIMIT, l));
     lblSeries->setText(evaluationWindowText(EW_SERIES, l));
     cmdSaveReport->setText(evaluationWindowText(EW_SAVE_REPORT, l));
+    cmdSaveGis->setText(evaluationWindowText(EW_SAVE_GIS, l));
     cmdClose->setText(evaluationWindowText(EW_CLOSE, l));
     for (const RuleSetItem& item : EvaluationWindowRules::shippedRuleSets())
         cboRuleSet->addItem(item.name, item.id);
@@ -228,6 +235,7 @@ void frmMain::setCaptions() {
     pbrRead->setAccessibleName(evaluationWindowText(EW_READING_RECORDS, l, QString(), QString()).trimmed());
     lblStatus->setAccessibleName(evaluationText(ET_TITLE, l));
     cmdSaveReport->setAccessibleName(withoutMnemonic(cmdSaveReport->text()).remove(QChar(0x2026)));
+    cmdSaveGis->setAccessibleName(withoutMnemonic(cmdSaveGis->text()).remove(QChar(0x2026)));
 }
 
 void frmMain::ShowDialog(CDriver* objDriver) {
@@ -410,6 +418,7 @@ void frmMain::updateControls() {
     chkOwnLimit->setEnabled(s.ownLimit);
     txtLimit->setEnabled(s.limitValue);
     cmdSaveReport->setEnabled(s.saveReport);
+    cmdSaveGis->setEnabled(s.saveGis);
     lblRuleSet->setEnabled(s.ruleSet);
 }
 
@@ -445,6 +454,32 @@ void frmMain::saveReport() {
     }
     lblStatus->setText(evaluationText(ET_REPORT_WRITTEN, mLanguage, QDir::toNativeSeparators(file),
                                       mLocale.toString(mEvaluation.series.size())));
+}
+
+void frmMain::saveGisFile() {
+    const QDateTime now = mEnvironment.now ? mEnvironment.now() : QDateTime::currentDateTime();
+    const QString proposed =
+        EvaluationWindowRules::defaultGisFileName(mReportFolder, mSurvey, now.date(), mLanguage);
+    // The dialog asks before it replaces a file, as for the report.
+    const QString chosen =
+        mEnvironment.chooseReportFile
+            ? mEnvironment.chooseReportFile(evaluationWindowText(EW_GIS_TITLE, mLanguage), proposed,
+                                            evaluationWindowText(EW_GIS_FILTER, mLanguage))
+            : QString();
+    const QString file = EvaluationWindowRules::gisFileName(chosen);
+    if (file.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const GisFileResult result = saveSurveyAsGisFile(file, mSurvey, mLanguage);
+    QApplication::restoreOverrideCursor();
+    mReportFolder = QFileInfo(file).absolutePath();
+    if (!result.written) {
+        // The export's own message number: the writer's text says what went wrong with which file.
+        constexpr int kExportError = 408;
+        showMessage(kExportError, result.error, MessageIcon::Critical);
+        return;
+    }
+    lblStatus->setText(EvaluationWindowRules::gisWrittenText(file, result.leftOut, result.withoutGeometry,
+                                                             mLanguage, mLocale));
 }
 
 void frmMain::reject() {

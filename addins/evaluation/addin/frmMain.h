@@ -57,6 +57,7 @@ private:
     void showSelectedSeries();
     void updateControls();
     void saveReport();
+    void saveGisFile();
     void driverError(qint32 number, const QString& description, const QString& function);
     void showMessage(int number, const QString& text, MessageIcon icon);
     MessagePresenter& presenter();
@@ -93,6 +94,7 @@ private:
     QProgressBar* pbrRead;
     QLabel* lblStatus;
     QPushButton* cmdSaveReport;
+    QPushButton* cmdSaveGis;
     QPushButton* cmdClose;
 };
 
