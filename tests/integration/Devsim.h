@@ -9,6 +9,25 @@
 // Only a guard against a hanging child; the programs normally finish far sooner.
 constexpr int kProcessGuardMs = 60000;
 
+// One run of a program a test starts: its exit status (-1 when it crashed or hung) and what it wrote.
+struct ProgramRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+inline ProgramRun runProgram(const QString& program, const QStringList& arguments,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.start(program, arguments);
+    ProgramRun r;
+    if (!p.waitForFinished(kProcessGuardMs)) return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 // One lumora-devsim process. It is stopped when the object goes, so a failed check never leaves it running.
 class Devsim {
 public:

@@ -12,21 +12,11 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
+using Run = ProgramRun;
 
 Run lumora(const QStringList& arguments) {
-    QProcess p;
-    p.start(QStringLiteral(LUMORA_PATH),
-            arguments + QStringList{QStringLiteral("--language"), QStringLiteral("en")});
-    Run r;
-    if (!p.waitForFinished(kProcessGuardMs)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProgram(QStringLiteral(LUMORA_PATH),
+                      arguments + QStringList{QStringLiteral("--language"), QStringLiteral("en")});
 }
 
 int recordLines(const QString& port) {

@@ -16,23 +16,13 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
 // The locale of the test's own run (CTest runs it under C and German settings) reaches lumora unchanged;
 // the messages compared are the English ones whatever the locale.
+using Run = ProgramRun;
+
 Run lumora(const QStringList& arguments) {
-    QProcess p;
-    p.start(QStringLiteral(LUMORA_PATH),
-            QStringList{QStringLiteral("--language"), QStringLiteral("en")} + arguments);
-    Run r;
-    if (!p.waitForFinished(kProcessGuardMs)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProgram(QStringLiteral(LUMORA_PATH),
+                      QStringList{QStringLiteral("--language"), QStringLiteral("en")} + arguments);
 }
 
 const QString kData = QStringLiteral(LUMORA_TEST_DATA "/evaluation/");

@@ -14,25 +14,14 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
 // Dates and numbers follow the system's regional settings; the expected files were made under C.UTF-8.
+using Run = ProgramRun;
+
 Run lumora(const QStringList& arguments, const QString& locale = "C.UTF-8") {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", locale);
     env.insert("LANG", locale);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(LUMORA_PATH), arguments);
-    Run r;
-    if (!p.waitForFinished(kProcessGuardMs)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProgram(QStringLiteral(LUMORA_PATH), arguments, env);
 }
 
 const QString kData = QStringLiteral(LUMORA_TEST_DATA "/export/");
