@@ -422,15 +422,17 @@ void frmMain::updateControls() {
     lblRuleSet->setEnabled(s.ruleSet);
 }
 
+QString frmMain::chooseFile(int title, const QString& proposed, int filter) const {
+    if (!mEnvironment.chooseReportFile) return {};
+    return mEnvironment.chooseReportFile(evaluationWindowText(title, mLanguage), proposed,
+                                         evaluationWindowText(filter, mLanguage));
+}
+
 void frmMain::saveReport() {
     const QDateTime now = mEnvironment.now ? mEnvironment.now() : QDateTime::currentDateTime();
     const QString proposed =
         EvaluationWindowRules::defaultReportFileName(mReportFolder, mSurvey, now.date(), mLanguage);
-    const QString chosen =
-        mEnvironment.chooseReportFile
-            ? mEnvironment.chooseReportFile(evaluationWindowText(EW_SAVE_TITLE, mLanguage), proposed,
-                                            evaluationWindowText(EW_PDF_FILTER, mLanguage))
-            : QString();
+    const QString chosen = chooseFile(EW_SAVE_TITLE, proposed, EW_PDF_FILTER);
     const QString file = EvaluationWindowRules::reportFileName(chosen);
     if (file.isEmpty()) return;
     ReportOptions options;
@@ -461,11 +463,7 @@ void frmMain::saveGisFile() {
     const QString proposed =
         EvaluationWindowRules::defaultGisFileName(mReportFolder, mSurvey, now.date(), mLanguage);
     // The dialog asks before it replaces a file, as for the report.
-    const QString chosen =
-        mEnvironment.chooseReportFile
-            ? mEnvironment.chooseReportFile(evaluationWindowText(EW_GIS_TITLE, mLanguage), proposed,
-                                            evaluationWindowText(EW_GIS_FILTER, mLanguage))
-            : QString();
+    const QString chosen = chooseFile(EW_GIS_TITLE, proposed, EW_GIS_FILTER);
     const QString file = EvaluationWindowRules::gisFileName(chosen);
     if (file.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

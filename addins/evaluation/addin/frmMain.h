@@ -56,6 +56,8 @@ private:
     void fillTable();
     void showSelectedSeries();
     void updateControls();
+    // The file chosen through the window's file chooser; empty when none was.
+    QString chooseFile(int title, const QString& proposed, int filter) const;
     void saveReport();
     void saveGisFile();
     void driverError(qint32 number, const QString& description, const QString& function);
