@@ -13,6 +13,7 @@
 #include "CDevices.h"
 #include "CDriver.h"
 #include "ConnectionOptions.h"
+#include "Language.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parser.parse({QStringLiteral("lumora"), QStringLiteral("--config"), devices.begin()->DisplayName});
         ConnectionOptions options;
         CDriver driver;
-        if (!ConnectionOptions::parse(parser, options)) options.applyTo(driver);
+        if (ConnectionOptions::parse(parser, options, LNG_ENGLISH).isEmpty()) options.applyTo(driver);
     }
     return 0;
 }
