@@ -215,11 +215,7 @@ void ExportRun::exportRecords(ExportResult& result) {
     if (fitFailure) throw *fitFailure;
 }
 
-void ExportRun::deleteRecords(int count, ExportResult& result) {
-    if (const std::optional<qint64> read = mSource.databaseIdentification()) {
-        deleteSeries(*read, count, result);
-        return;
-    }
+bool ExportRun::removeEach(int count, ExportResult& result, bool countDeleted) {
     const StepClock deleting(*clock, onRemaining);
     if (onDeletion) onDeletion(0, count);
     for (int i = count - 1; i >= 0; --i) {
@@ -227,12 +223,21 @@ void ExportRun::deleteRecords(int count, ExportResult& result) {
         // An instrument that stopped answering would cost a time-out for every record left.
         if (!mSource.success()) {
             result.deletionFailure = DeletionFailure::NoAnswer;
-            return;
+            return false;
         }
-        ++result.deleted;
+        if (countDeleted) ++result.deleted;
         if (onDeletion) onDeletion(count - i, count);
         deleting.progress(count - i, count);
     }
+    return true;
+}
+
+void ExportRun::deleteRecords(int count, ExportResult& result) {
+    if (const std::optional<qint64> read = mSource.databaseIdentification()) {
+        deleteSeries(*read, count, result);
+        return;
+    }
+    if (!removeEach(count, result, true)) return;
     mSource.refresh();
     if (!mSource.success()) {
         result.deletionFailure = DeletionFailure::NoAnswer;
@@ -254,17 +259,8 @@ void ExportRun::deleteSeries(qint64 identification, int count, ExportResult& res
         result.deletionFailure = DeletionFailure::Changed;
         return;
     }
-    const StepClock deleting(*clock, onRemaining);
-    if (onDeletion) onDeletion(0, count);
-    for (int i = count - 1; i >= 0; --i) {
-        mSource.removeRecord(i);
-        if (!mSource.success()) {
-            result.deletionFailure = DeletionFailure::NoAnswer;
-            return;
-        }
-        if (onDeletion) onDeletion(count - i, count);
-        deleting.progress(count - i, count);
-    }
+    // The instrument answers nothing to a deletion, so none counts as known until the end shows them all.
+    if (!removeEach(count, result, false)) return;
     const std::optional<qint64> after = mSource.queryDatabaseIdentification();
     if (!mSource.success() || !after) {
         result.deletionFailure = DeletionFailure::NoAnswer;

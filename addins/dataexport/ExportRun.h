@@ -43,8 +43,8 @@ struct ExportResult {
     DeletionFailure deletionFailure = DeletionFailure::None;
     int deleted = 0;  // records known to be deleted from the instrument
     QString waypointFileName;
-    bool kept = false;  // keepCopy took the records
-    QString keepError;  // why keepCopy did not
+    bool kept = false;            // keepCopy took the records
+    QString keepError;            // why keepCopy did not
     int leftOut = 0;              // records without a position that a GIS file of points cannot hold
     int withoutGeometry = 0;      // records without a position, kept in a GIS file without a geometry
     int unreadablePositions = 0;  // records whose position texts could not be read (degrees and minutes)
@@ -92,6 +92,9 @@ public:
 private:
     void exportRecords(ExportResult& result);
     void deleteRecords(int count, ExportResult& result);
+    // Asks for every record's deletion, last first, stopping at the first the instrument does not answer;
+    // false then. `countDeleted` where an answer shows the record gone.
+    bool removeEach(int count, ExportResult& result, bool countDeleted);
     void deleteSeries(qint64 identification, int count, ExportResult& result);
 
     ExportSource& mSource;

@@ -1,7 +1,6 @@
 // The update client against an HTTP server on the loopback interface: the update check's request and
 // reply codes, downloads with progress, and the replies that must fail.
 
-#include <zlib.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Compressed.h"
 #include "Firmware.h"
 #include "FirmwareFixture.h"
 #include "LoopbackProxy.h"
@@ -55,20 +55,6 @@ QByteArray binaryBody(int size) {
     for (int i = 0; i < size; ++i) body += char((i * 37) % 256);
     body.replace(100, 6, QByteArray("\r\n\r\n\0\0", 6));
     return body;
-}
-
-QByteArray gzipped(const QByteArray& data) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(data.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
 }
 
 QByteArray sRecordFile() { return FirmwareFixture::sRecords(FirmwareFixture::image("HRV-F1 1.12", 0x43FF)); }
@@ -467,7 +453,7 @@ private slots:
             if (!line.isEmpty()) chunks += QByteArray::number(line.size() + 1, 16) + "\r\n" + line + "\n\r\n";
         QTest::newRow("one line per chunk") << QList<QByteArray>{chunks + "0\r\n\r\n"} << all << "f.a20"
                                             << "";
-        const QByteArray packed = gzipped(file);
+        const QByteArray packed = compressed(file, 31);
         QTest::newRow("gzip") << QList<QByteArray>{ok + "Content-Encoding: gzip\r\n" + contentLength(packed) +
                                                    "\r\n\r\n" + packed}
                               << all << "f.a20"

@@ -1,11 +1,10 @@
 // The update client's pure parts from fixtures: content codings cut anywhere, addresses, and the proxy an
 // environment names.
 
-#include <zlib.h>
-
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include "Compressed.h"
 #include "ContentDecoder.h"
 #include "Firmware.h"
 #include "ProxyFactory.h"
@@ -17,21 +16,6 @@ Q_DECLARE_METATYPE(ContentDecoder::Coding)
 Q_DECLARE_METATYPE(UpdateAddress::Problem)
 
 namespace {
-
-// windowBits: 31 gzip, 15 zlib-wrapped deflate, -15 bare deflate.
-QByteArray compressed(const QByteArray& data, int windowBits) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(data.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
 
 QByteArray firmwareText() {
     QByteArray text = "S00600004844521B\r\n";
